@@ -1,0 +1,30 @@
+# GoogleTest from Debian's source package.
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+include(GoogleTest)
+
+function(mumian_test name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${MUMIAN_CXX_FLAGS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(WIN32)
+    # Discovery runs at test time under Wine; the run needs the prefix of this tree.
+    set(props ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+    if(T_GUI)
+      list(APPEND props RUN_SERIAL TRUE)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()
+
+mumian_test(text_test SOURCES tests/core/text_test.cpp LIBS mumian_portable)
+mumian_test(mount_list_text_test SOURCES tests/core/mount_list_text_test.cpp LIBS mumian_portable)
+
+if(WIN32)
+  include(cmake/windows_tests.cmake)
+endif()
