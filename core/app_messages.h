@@ -1,0 +1,25 @@
+// Private messages of the main window. Workers post these instead of touching
+// controls from their own threads.
+#pragma once
+
+#include <windows.h>
+
+#include <string_view>
+
+namespace msg {
+
+enum : UINT {
+  // lParam: a std::string* with the new status text; the window deletes it.
+  kSetStatus = WM_APP + 1,
+  // The startup worker has finished its steps up to enabling the window.
+  kStartupDone = WM_APP + 2,
+  // wParam: a command id. Returns 1 when its menu item is checked. Lets a
+  // test driver in another process read check marks, which Wine does not
+  // expose through a foreign menu handle.
+  kQueryMenuCheck = WM_APP + 100,
+};
+
+// Posts a status text to the window; the text is freed if the window is gone.
+bool PostStatus(HWND window, std::string_view text);
+
+}  // namespace msg

@@ -1,0 +1,30 @@
+// Command ids of the main window. The menu bar, the list's context menu and
+// the tray menu send the same ids, and the test driver posts them.
+#pragma once
+
+namespace cmd {
+
+enum : int {
+  kShowHide = 1001,  // 菜单 "显示/隐藏窗口"
+  kExit = 1002,      // 菜单 "退出"
+
+  kRefresh = 1101,    // 编辑 "刷新列表皮肤", 右键菜单 "刷新列表"
+  kDeleteAll = 1102,  // 编辑 "删除全部皮肤", 右键菜单 "全部删除"
+
+  kSortNone = 1201,        // 查看 "不排序"
+  kSortAscending = 1202,   // 查看 "正向排序"
+  kSortDescending = 1203,  // 查看 "逆向排序"
+
+  kResetGameFolder = 1301,  // 工具 "重置游戏路径"
+  kRepairMountList = 1302,  // 工具 "修复挂载无效"
+
+  kFeedback = 1401,  // 帮助 "反馈"
+  kAbout = 1402,     // 帮助 "关于"
+
+  kPause = 1501,       // 右键菜单 "暂停挂载"
+  kResume = 1502,      // 右键菜单 "恢复挂载"
+  kDelete = 1503,      // 右键菜单 "删除皮肤"
+  kMoveToData = 1504,  // 右键菜单 "移至DATA"
+};
+
+}  // namespace cmd

@@ -1,0 +1,195 @@
+#include "core/main_window.h"
+
+#include <commctrl.h>
+
+#include <memory>
+#include <string>
+
+#include "core/app.h"
+#include "core/app_messages.h"
+#include "core/command_ids.h"
+#include "core/main_menu.h"
+#include "core/message_box.h"
+#include "core/startup_worker.h"
+#include "core/text.h"
+#include "resources/resource_ids.h"
+
+namespace main_window {
+namespace {
+
+constexpr int kStatusBarId = 100;
+constexpr int kEmptyPictureId = 101;
+constexpr int kPictureWidth = 406;
+constexpr int kPictureHeight = 223;
+
+// State of the one main window, attached to it through GWLP_USERDATA.
+struct MainWindow {
+  HWND hwnd = nullptr;
+  HWND statusBar = nullptr;
+  HWND emptyPicture = nullptr;
+  HMENU menuBar = nullptr;
+  HBITMAP emptyBitmap = nullptr;
+};
+
+MainWindow* From(HWND hwnd) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
+
+// The program refuses to run from an archive viewer's unpacked copy, which
+// lives under the temporary folder. The temporary folder itself ends with a
+// backslash and so never matches the program folder.
+bool RunsFromTemporaryFolder() {
+  char temp[MAX_PATH + 1] = {};
+  DWORD n = GetTempPathA(sizeof temp, temp);
+  if (n == 0 || n > MAX_PATH) return false;
+  return text::Contains(app::ProgramFolder(), std::string_view(temp, n), true);
+}
+
+void CreateControls(MainWindow& w) {
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(w.hwnd, GWLP_HINSTANCE));
+  w.emptyBitmap = static_cast<HBITMAP>(
+      LoadImageA(instance, MAKEINTRESOURCEA(IDB_EMPTY_LIST), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+  w.emptyPicture = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BITMAP, 0, 0, kPictureWidth,
+                                   kPictureHeight, w.hwnd, reinterpret_cast<HMENU>(kEmptyPictureId), instance, nullptr);
+  SendMessageA(w.emptyPicture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(w.emptyBitmap));
+
+  w.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, w.hwnd,
+                                reinterpret_cast<HMENU>(kStatusBarId), instance, nullptr);
+  int parts[] = {kStatusPanelWidth};
+  SendMessageA(w.statusBar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
+  SendMessageA(w.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("公告:"));
+}
+
+bool OnCreate(MainWindow& w) {
+  CreateControls(w);
+  if (RunsFromTemporaryFolder()) {
+    ui::ShowMessage("请不要在压缩包内运行！", MB_ICONERROR);
+    return false;
+  }
+  std::string caption(app::kProductName);
+  caption += " V";
+  caption += app::kVersion;
+  SetWindowTextA(w.hwnd, caption.c_str());
+  startup::StartWorker(w.hwnd);
+  return true;
+}
+
+void ToggleShowHide(MainWindow& w) {
+  if (IsWindowVisible(w.hwnd)) {
+    CheckMenuItem(w.menuBar, cmd::kShowHide, MF_BYCOMMAND | MF_UNCHECKED);
+    ShowWindow(w.hwnd, SW_HIDE);
+  } else {
+    CheckMenuItem(w.menuBar, cmd::kShowHide, MF_BYCOMMAND | MF_CHECKED);
+    ShowWindow(w.hwnd, SW_SHOW);
+  }
+}
+
+void OnCommand(MainWindow& w, int id) {
+  switch (id) {
+    case cmd::kShowHide:
+      ToggleShowHide(w);
+      break;
+    case cmd::kExit:
+      DestroyWindow(w.hwnd);
+      break;
+    default:
+      break;
+  }
+}
+
+// Closing only hides the window; the program goes on in the tray.
+void OnClose(MainWindow& w) {
+  if (IsWindowVisible(w.hwnd)) ToggleShowHide(w);
+}
+
+// The window can be minimised but never stays maximised.
+void OnWindowPosChanged(MainWindow& w) {
+  if (IsZoomed(w.hwnd)) ShowWindow(w.hwnd, SW_RESTORE);
+}
+
+void OnSetStatus(MainWindow& w, std::string* text) {
+  std::unique_ptr<std::string> owned(text);
+  SendMessageA(w.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(owned->c_str()));
+}
+
+void OnStartupDone(MainWindow& w) { EnableWindow(w.hwnd, TRUE); }
+
+LRESULT OnQueryMenuCheck(MainWindow& w, int id) {
+  return (GetMenuState(w.menuBar, static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) ? 1 : 0;
+}
+
+void OnDestroy(MainWindow& w) {
+  if (w.emptyBitmap) DeleteObject(w.emptyBitmap);
+  PostQuitMessage(0);
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* w = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    w->hwnd = hwnd;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+  }
+  MainWindow* w = From(hwnd);
+  if (!w) return DefWindowProcA(hwnd, message, wParam, lParam);
+  switch (message) {
+    case WM_CREATE:
+      w->menuBar = GetMenu(hwnd);
+      return OnCreate(*w) ? 0 : -1;
+    case WM_COMMAND:
+      OnCommand(*w, LOWORD(wParam));
+      return 0;
+    case WM_CLOSE:
+      OnClose(*w);
+      return 0;
+    case WM_WINDOWPOSCHANGED:
+      OnWindowPosChanged(*w);
+      break;
+    case WM_SIZE:
+      SendMessageA(w->statusBar, WM_SIZE, 0, 0);
+      return 0;
+    case msg::kSetStatus:
+      OnSetStatus(*w, reinterpret_cast<std::string*>(lParam));
+      return 0;
+    case msg::kStartupDone:
+      OnStartupDone(*w);
+      return 0;
+    case msg::kQueryMenuCheck:
+      return OnQueryMenuCheck(*w, static_cast<int>(wParam));
+    case WM_DESTROY:
+      OnDestroy(*w);
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+      delete w;
+      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default:
+      break;
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+HWND Create(HINSTANCE instance) {
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_APP));
+  wc.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  HCURSOR arrow = LoadCursorA(instance, MAKEINTRESOURCEA(IDC_BLUE_ARROW));
+  wc.hCursor = arrow ? arrow : LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kClassName;
+  if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+
+  int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
+  int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
+  auto* state = new MainWindow;
+  // On failure WM_NCDESTROY has already freed `state`.
+  return CreateWindowExA(0, kClassName, "",
+                         WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN | WS_VISIBLE |
+                             WS_DISABLED,
+                         x, y, kWidth, kHeight, nullptr, main_menu::CreateMenuBar(), instance, state);
+}
+
+}  // namespace main_window

@@ -1,0 +1,61 @@
+#include "core/startup_worker.h"
+
+#include <objbase.h>
+#include <shellapi.h>
+
+#include <string>
+
+#include "core/app.h"
+#include "core/app_messages.h"
+#include "core/mount_list.h"
+#include "core/settings.h"
+#include "packages/folder_ops.h"
+
+namespace startup {
+namespace {
+
+// Opens the new-features file beside the program with its associated viewer.
+// A missing file or a missing association fails without a word.
+void OpenNewFeaturesFile() {
+  std::string path = app::ProgramFolder() + "\\新版特性.txt";
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  SHELLEXECUTEINFOA info = {};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+  info.lpVerb = "open";
+  info.lpFile = path.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  ShellExecuteExA(&info);
+}
+
+void RunSteps(HWND mainWindow) {
+  folder_ops::CreateFolderTree(settings::ConfigFolder());
+
+  std::string gameFolder = settings::ReadGameFolder();
+  app::SetGameFolder(gameFolder);
+  if (!gameFolder.empty()) mount_list::RemoveStrayTemporary(gameFolder);
+
+  if (settings::ReadVersion() != app::kVersion) {
+    settings::WriteVersion(app::kVersion);
+    OpenNewFeaturesFile();
+  }
+
+  PostMessageA(mainWindow, msg::kStartupDone, 0, 0);
+}
+
+DWORD WINAPI WorkerMain(void* parameter) {
+  // The shell's open verb wants COM on the calling thread.
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  RunSteps(static_cast<HWND>(parameter));
+  if (SUCCEEDED(com)) CoUninitialize();
+  return 0;
+}
+
+}  // namespace
+
+void StartWorker(HWND mainWindow) {
+  HANDLE thread = CreateThread(nullptr, 0, WorkerMain, mainWindow, 0, nullptr);
+  if (thread) CloseHandle(thread);
+}
+
+}  // namespace startup

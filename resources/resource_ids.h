@@ -1,0 +1,6 @@
+// Ids of the resources built into the executable (resources/app.rc).
+#pragma once
+
+#define IDI_APP 1
+#define IDB_EMPTY_LIST 101
+#define IDC_BLUE_ARROW 102

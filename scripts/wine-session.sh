@@ -1,0 +1,33 @@
+# Sourced: starts a persistent wineserver and a virtual display for one run of
+# programs under Wine, and stops both when the calling shell exits.
+#   wine_session_start PREFIX   (exports WINEPREFIX and DISPLAY)
+here_session=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+wine_session_start() {
+  export WINEPREFIX=$(realpath -m "$1")
+  bash "$here_session/wine-prefix.sh" "$WINEPREFIX"
+  . "$here_session/wine-env.sh"
+  if [ -z "${MUMIAN_KEEP_DISPLAY:-}" ] || [ -z "${DISPLAY:-}" ]; then
+    local n
+    for n in $(seq 90 140); do
+      [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+    done
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    WINE_SESSION_XVFB=$!
+    export DISPLAY=":$n"
+    local i
+    for i in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+  fi
+  "$WINESERVER" -p
+  trap wine_session_stop EXIT
+}
+
+wine_session_stop() {
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+  "$WINESERVER" -w >/dev/null 2>&1 || true
+  if [ -n "${WINE_SESSION_XVFB:-}" ]; then
+    kill "$WINE_SESSION_XVFB" 2>/dev/null || true
+    wait "$WINE_SESSION_XVFB" 2>/dev/null || true
+    WINE_SESSION_XVFB=
+  fi
+}
