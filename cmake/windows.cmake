@@ -13,27 +13,19 @@ target_compile_definitions(minizip PRIVATE NOCRYPT NOUNCRYPT)
 target_compile_options(minizip PRIVATE -w)
 target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
 
-# Everything but the entry point, so that tests link the same code.
-add_library(mumian_core STATIC
-  core/app.cpp
-  core/app_messages.cpp
-  core/main_menu.cpp
-  core/main_window.cpp
-  core/message_box.cpp
-  core/mount_list.cpp
-  core/settings.cpp
-  core/startup_worker.cpp
-  packages/folder_ops.cpp
-)
+# Everything but the entry point, so that tests link the same code. Each
+# area's folder adds its files.
+add_library(mumian_core STATIC)
 target_include_directories(mumian_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(mumian_core PRIVATE ${MUMIAN_CXX_FLAGS})
-target_link_libraries(mumian_core PUBLIC mumian_portable minizip comctl32 shell32 ole32 shlwapi gdi32 user32)
+target_link_libraries(mumian_core PUBLIC mumian_portable minizip comctl32 shell32 ole32 oleaut32 uuid shlwapi
+                      gdi32 user32 advapi32)
 
 add_executable(MumianSkinMounter WIN32 core/program_start.cpp resources/app.rc)
 target_compile_options(MumianSkinMounter PRIVATE ${MUMIAN_CXX_FLAGS})
 target_link_libraries(MumianSkinMounter PRIVATE mumian_core)
-set_source_files_properties(resources/app.rc PROPERTIES
-  OBJECT_DEPENDS "${CMAKE_SOURCE_DIR}/resources/app.ico;${CMAKE_SOURCE_DIR}/resources/empty_list.bmp;${CMAKE_SOURCE_DIR}/resources/blue_arrow.cur;${CMAKE_SOURCE_DIR}/resources/app.manifest")
+set_source_files_properties(resources/app.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_SOURCE_DIR}/resources/app.ico;${CMAKE_SOURCE_DIR}/resources/empty_list.bmp;${CMAKE_SOURCE_DIR}/resources/blue_arrow.cur;${CMAKE_SOURCE_DIR}/resources/app.manifest")
 
 # The new-features file is delivered beside the program.
 add_custom_command(TARGET MumianSkinMounter POST_BUILD

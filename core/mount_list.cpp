@@ -32,8 +32,11 @@ class FileHandle {
 };
 
 std::string ReadAll(const std::string& path) {
-  // Opened for reading and writing, as the game's own tools do: a read-only
-  // list reads as empty. Others may go on reading and writing meanwhile.
+  // Opened for reading and writing, so a read-only list reads as empty.
+  // Windows refuses write access to it anyway; the attribute is checked here
+  // too because a file system may grant it (Wine running as root does).
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return {};
   FileHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -126,9 +129,7 @@ bool Edit(std::string_view gameFolder, const std::function<std::string(const std
 
 bool Replace(std::string_view gameFolder, std::string_view text) {
   std::lock_guard<std::mutex> hold(g_lock);
-  if (!WriteLocked(gameFolder, text)) return false;
-  g_text = std::string(text);
-  return true;
+  return WriteLocked(gameFolder, text);
 }
 
 }  // namespace mount_list

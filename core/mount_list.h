@@ -49,7 +49,8 @@ enum class Keep {
 bool Edit(std::string_view gameFolder, const std::function<std::string(const std::string& loaded)>& change,
           Keep keep = Keep::Written);
 
-// Writes `text` without loading first (the repair), under the same lock.
+// Writes `text` without loading first (the repair), under the same lock;
+// the program-wide text is left alone.
 bool Replace(std::string_view gameFolder, std::string_view text);
 
 }  // namespace mount_list

@@ -20,6 +20,9 @@ wine_session_start() {
   fi
   "$WINESERVER" -p
   trap wine_session_stop EXIT
+  # Start Wine's own background processes now, on /dev/null: started later by
+  # a test program they would inherit its output pipe and hold it open.
+  "$WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 wine_session_stop() {

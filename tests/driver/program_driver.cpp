@@ -1,0 +1,455 @@
+#include "tests/driver/program_driver.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "core/app_messages.h"
+#include "core/main_window.h"
+#include "tests/support/files.h"
+
+#ifndef MUMIAN_PROGRAM_EXE
+#error "MUMIAN_PROGRAM_EXE must name the program under test"
+#endif
+#ifndef MUMIAN_SHELL_RECORDER_EXE
+#error "MUMIAN_SHELL_RECORDER_EXE must name the shell recorder"
+#endif
+
+namespace driver {
+
+using test_support::FolderExists;
+using test_support::MakeFolders;
+using test_support::ReadFileBytes;
+using test_support::RemoveTree;
+using test_support::ToWindowsPath;
+using test_support::WriteBytes;
+
+const std::string_view kDefaultMountList =
+    "Aatrox.zip\r\nAzir.zip\r\nCharacterAnimations.zip\r\nCharacterAnimations1.zip\r\nCharacterAnimations2.zip\r\n"
+    "CharacterAnimations3.zip\r\nCharacterAnimations4.zip\r\nCharacters.zip\r\nCharacterSkins.zip\r\n"
+    "CharacterSkins1.zip\r\nCharacterTextures.zip\r\nCharacterTextures1.zip\r\nCharacterTextures2.zip\r\n"
+    "CharacterTextures3.zip\r\nCharacterTextures4.zip\r\nCharacterTextures5.zip\r\nCharacterTextures6.zip\r\n"
+    "CharacterTextures7.zip\r\nDatas.zip\r\nDatas1.zip\r\nDatas2.zip\r\nJinx.zip\r\nLoading.zip\r\nLucian.zip\r\n"
+    "Particles.zip\r\nParticleTextrues.zip\r\nParticleTextrues1.zip\r\nParticleTextrues2.zip\r\n"
+    "ParticleTextrues3.zip\r\nYasuo.zip\r\n";
+
+// --- layout ----------------------------------------------------------------
+
+namespace {
+
+std::string CurrentTestName() {
+  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "case";
+  for (char& c : name) {
+    if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
+      c = '_';
+  }
+  return name;
+}
+
+std::atomic<int> g_sandboxCounter{0};
+
+}  // namespace
+
+Sandbox::Sandbox(std::string_view parent) {
+  std::string base(parent);
+  while (!base.empty() && base.back() == '\\') base.pop_back();
+  root_ = base + "\\" + CurrentTestName() + "-" + std::to_string(GetCurrentProcessId()) + "-" +
+          std::to_string(g_sandboxCounter++);
+  RemoveTree(root_);
+  programFolder_ = root_ + "\\木棉皮肤挂载器 程序";
+  gameFolder_ = root_ + "\\腾讯游戏\\英雄联盟 正式服";
+  MakeFolders(programFolder_);
+  MakeFolders(gameFolder_);
+}
+
+Sandbox::~Sandbox() { RemoveTree(root_); }
+
+std::string Sandbox::ProgramPath(std::string_view relative) const { return programFolder_ + "\\" + std::string(relative); }
+std::string Sandbox::GamePath(std::string_view relative) const { return gameFolder_ + "\\" + std::string(relative); }
+
+void Sandbox::LayOutGame(std::string_view mountList) {
+  WriteBytes(GamePath("lol.launcher_tencent.exe"), "MZ");
+  MakeFolders(GamePath("Game\\Skins"));
+  for (const char* hero : {"Ahri", "Annie", "Garen", "Yasuo"}) {
+    MakeFolders(GamePath(std::string("Game\\DATA\\Characters\\") + hero));
+  }
+  WriteBytes(MountListPath(), mountList);
+}
+
+void Sandbox::ConfigureProgram() {
+  MakeFolders(ProgramPath("Config"));
+  WriteSetting("游戏路径", gameFolder_);
+  WriteSetting("版本", "2.7.1");
+}
+
+void Sandbox::WriteSetting(std::string_view section, std::string_view value) const {
+  MakeFolders(ProgramPath("Config"));
+  WritePrivateProfileStringA(std::string(section).c_str(), "值", std::string(value).c_str(), SettingsPath().c_str());
+}
+
+std::string Sandbox::ReadSetting(std::string_view section) const {
+  char buffer[10240] = {};
+  GetPrivateProfileStringA(std::string(section).c_str(), "值", "", buffer, sizeof buffer, SettingsPath().c_str());
+  return buffer;
+}
+
+void Sandbox::AddPackageFile(std::string_view name, std::string_view bytes) const {
+  MakeFolders(GamePath("Game\\Skins"));
+  WriteBytes(GamePath("Game\\Skins\\" + std::string(name)), bytes);
+}
+
+// --- shell recorder ----------------------------------------------------------
+
+namespace {
+
+// The classes the recorder takes over, and their open commands before it.
+constexpr const char* kRecordedClasses[] = {"txtfile", "http", "https"};
+
+std::string ReadDefaultValue(HKEY root, const std::string& key) {
+  HKEY h;
+  if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return {};
+  char value[1024] = {};
+  DWORD size = sizeof value - 1;
+  RegQueryValueExA(h, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+  RegCloseKey(h);
+  return value;
+}
+
+void WriteDefaultValue(HKEY root, const std::string& key, const std::string& value) {
+  HKEY h;
+  if (RegCreateKeyExA(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h, nullptr) != ERROR_SUCCESS) return;
+  RegSetValueExA(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>(value.size() + 1));
+  RegCloseKey(h);
+}
+
+std::string g_savedCommands[3];
+std::string g_savedTxt;
+
+}  // namespace
+
+ShellRecorder::ShellRecorder(std::string logPath) : log_(std::move(logPath)) {
+  DeleteFileA(log_.c_str());
+  SetEnvironmentVariableA("MUMIAN_SHELL_LOG", log_.c_str());
+  std::string command = "\"" + ToWindowsPath(MUMIAN_SHELL_RECORDER_EXE) + "\" \"%1\"";
+  g_savedTxt = ReadDefaultValue(HKEY_CLASSES_ROOT, ".txt");
+  WriteDefaultValue(HKEY_CLASSES_ROOT, ".txt", "txtfile");
+  for (size_t i = 0; i < 3; ++i) {
+    std::string key = std::string(kRecordedClasses[i]) + "\\shell\\open\\command";
+    g_savedCommands[i] = ReadDefaultValue(HKEY_CLASSES_ROOT, key);
+    WriteDefaultValue(HKEY_CLASSES_ROOT, key, command);
+  }
+}
+
+ShellRecorder::~ShellRecorder() {
+  for (size_t i = 0; i < 3; ++i) {
+    std::string key = std::string(kRecordedClasses[i]) + "\\shell\\open\\command";
+    if (!g_savedCommands[i].empty()) WriteDefaultValue(HKEY_CLASSES_ROOT, key, g_savedCommands[i]);
+  }
+  if (g_savedTxt.empty()) {
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, ".txt");
+  } else {
+    WriteDefaultValue(HKEY_CLASSES_ROOT, ".txt", g_savedTxt);
+  }
+  SetEnvironmentVariableA("MUMIAN_SHELL_LOG", nullptr);
+}
+
+std::vector<std::string> ShellRecorder::Opened() const {
+  std::vector<std::string> lines;
+  std::string content = ReadFileBytes(log_).value_or("");
+  size_t at = 0;
+  while (at < content.size()) {
+    size_t end = content.find("\r\n", at);
+    if (end == std::string::npos) end = content.size();
+    if (end > at) lines.push_back(content.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+bool ShellRecorder::WaitOpened(size_t count, DWORD ms) const {
+  return WaitFor([&] { return Opened().size() >= count; }, ms);
+}
+
+// --- the program -------------------------------------------------------------
+
+Program::Program(const Sandbox& sandbox) : sandbox_(sandbox) {
+  exe_ = sandbox.ProgramPath("MumianSkinMounter.exe");
+  CopyFileA(ToWindowsPath(MUMIAN_PROGRAM_EXE).c_str(), exe_.c_str(), FALSE);
+}
+
+Program::~Program() {
+  Kill();
+}
+
+bool Program::Start() {
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::string commandLine = "\"" + exe_ + "\"";
+  // Started from elsewhere on purpose: the program must make its own folder current.
+  if (!CreateProcessA(exe_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      sandbox_.Root().c_str(), &si, &pi)) {
+    return false;
+  }
+  CloseHandle(pi.hThread);
+  process_ = pi.hProcess;
+  pid_ = pi.dwProcessId;
+  return true;
+}
+
+namespace {
+
+struct FindContext {
+  DWORD pid;
+  const char* className;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM lParam) {
+  auto* ctx = reinterpret_cast<FindContext*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  if (pid != ctx->pid) return TRUE;
+  char cls[64] = {};
+  GetClassNameA(hwnd, cls, sizeof cls);
+  if (lstrcmpA(cls, ctx->className) == 0) ctx->found.push_back(hwnd);
+  return TRUE;
+}
+
+std::vector<HWND> TopLevelWindows(DWORD pid, const char* className) {
+  FindContext ctx{pid, className, {}};
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&ctx));
+  return ctx.found;
+}
+
+// The 32-bit pixels of a w x h device context area.
+std::vector<DWORD> Pixels(HDC dc, HBITMAP bitmap, int w, int h) {
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  std::vector<DWORD> pixels(static_cast<size_t>(w) * h);
+  GetDIBits(dc, bitmap, 0, h, pixels.data(), &bi, DIB_RGB_COLORS);
+  for (DWORD& p : pixels) p &= 0x00FFFFFF;
+  return pixels;
+}
+
+// Which of the four message-box icons (IDI_HAND .. IDI_ASTERISK) the icon
+// control shows, or 0. Each candidate is drawn here on the box's background
+// and compared with what is on screen.
+int IdentifySystemIcon(HWND box, HWND iconControl) {
+  RECT r = {};
+  GetClientRect(iconControl, &r);
+  int w = r.right, h = r.bottom;
+  if (w <= 0 || h <= 0) return 0;
+  // Another process's window DC reads back black under Wine; the screen does not.
+  POINT origin = {0, 0};
+  MapWindowPoints(iconControl, nullptr, &origin, 1);
+  POINT corner = {2, 2};
+  MapWindowPoints(box, nullptr, &corner, 1);
+  HDC screen = GetDC(nullptr);
+  HDC shot = CreateCompatibleDC(screen);
+  HBITMAP shotBitmap = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ oldShot = SelectObject(shot, shotBitmap);
+  BitBlt(shot, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
+  SelectObject(shot, oldShot);
+  std::vector<DWORD> shown = Pixels(shot, shotBitmap, w, h);
+  COLORREF background = GetPixel(screen, corner.x, corner.y);
+
+  int best = 0;
+  size_t bestDiff = shown.size();
+  for (int id = 32513; id <= 32516; ++id) {
+    HDC ref = CreateCompatibleDC(screen);
+    HBITMAP refBitmap = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ oldRef = SelectObject(ref, refBitmap);
+    HBRUSH brush = CreateSolidBrush(background);
+    RECT all = {0, 0, w, h};
+    FillRect(ref, &all, brush);
+    DeleteObject(brush);
+    DrawIconEx(ref, 0, 0, LoadIconA(nullptr, MAKEINTRESOURCEA(id)), 0, 0, 0, nullptr, DI_NORMAL);
+    SelectObject(ref, oldRef);
+    std::vector<DWORD> drawn = Pixels(ref, refBitmap, w, h);
+    DeleteObject(refBitmap);
+    DeleteDC(ref);
+    size_t diff = 0;
+    for (size_t i = 0; i < shown.size(); ++i) diff += shown[i] != drawn[i];
+    if (diff < bestDiff) {
+      bestDiff = diff;
+      best = id;
+    }
+  }
+  DeleteObject(shotBitmap);
+  DeleteDC(shot);
+  ReleaseDC(nullptr, screen);
+  // A few stray pixels at most (anti-aliased edges).
+  return bestDiff * 50 <= shown.size() ? best : 0;
+}
+
+std::string WindowText(HWND hwnd) {
+  char buffer[4096] = {};
+  GetWindowTextA(hwnd, buffer, sizeof buffer);
+  return buffer;
+}
+
+}  // namespace
+
+bool Program::WaitMainWindow(DWORD ms) {
+  return WaitFor(
+      [&] {
+        auto found = TopLevelWindows(pid_, main_window::kClassName);
+        if (found.empty()) return false;
+        main_ = found.front();
+        return true;
+      },
+      ms);
+}
+
+bool Program::WaitReady(DWORD ms) {
+  DWORD start = GetTickCount();
+  if (!WaitMainWindow(ms)) return false;
+  DWORD left = ms - std::min<DWORD>(ms, GetTickCount() - start);
+  return WaitFor([&] { return IsWindowEnabled(main_) != FALSE; }, left);
+}
+
+bool Program::WaitExit(DWORD ms, DWORD* exitCode) {
+  if (!process_) return false;
+  if (WaitForSingleObject(process_, ms) != WAIT_OBJECT_0) return false;
+  if (exitCode) GetExitCodeProcess(process_, exitCode);
+  return true;
+}
+
+void Program::Kill() {
+  if (!process_) return;
+  if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
+    TerminateProcess(process_, 1);
+    WaitForSingleObject(process_, 5000);
+  }
+  CloseHandle(process_);
+  process_ = nullptr;
+}
+
+bool Program::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
+
+std::string Program::Caption() const { return WindowText(main_); }
+
+SIZE Program::WindowSize() const {
+  RECT r = {};
+  GetWindowRect(main_, &r);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+bool Program::Visible() const { return IsWindowVisible(main_) != FALSE; }
+bool Program::Enabled() const { return IsWindowEnabled(main_) != FALSE; }
+bool Program::Zoomed() const { return IsZoomed(main_) != FALSE; }
+
+void Program::Command(int id) const { PostMessageA(main_, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+
+bool Program::MenuChecked(int id) const {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutA(main_, msg::kQueryMenuCheck, static_cast<WPARAM>(id), 0, SMTO_ABORTIFHUNG, 5000, &result);
+  return result == 1;
+}
+
+void Program::PostToMain(UINT message, WPARAM wParam, LPARAM lParam) const {
+  PostMessageA(main_, message, wParam, lParam);
+}
+
+Program::RemoteBuffer::RemoteBuffer(HANDLE process, size_t size)
+    : process_(process), address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {}
+
+Program::RemoteBuffer::~RemoteBuffer() {
+  if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+}
+
+bool Program::RemoteBuffer::Write(const void* data, size_t size, size_t offset) const {
+  SIZE_T done = 0;
+  return WriteProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, &done) && done == size;
+}
+
+bool Program::RemoteBuffer::Read(void* data, size_t size, size_t offset) const {
+  SIZE_T done = 0;
+  return ReadProcessMemory(process_, static_cast<char*>(address_) + offset, data, size, &done) && done == size;
+}
+
+std::string Program::StatusText() const {
+  HWND status = FindWindowExA(main_, nullptr, STATUSCLASSNAMEA, nullptr);
+  if (!status) return {};
+  DWORD_PTR length = 0;
+  SendMessageTimeoutA(status, SB_GETTEXTLENGTHA, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+  // Wine counts characters, not bytes: two bytes each is the most GBK needs.
+  size_t size = LOWORD(length) * 2u + 2u;
+  RemoteBuffer remote(process_, size);
+  if (!remote.address()) return {};
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(remote.address()), SMTO_ABORTIFHUNG, 5000,
+                      &ignored);
+  std::string text(size, '\0');
+  if (!remote.Read(text.data(), size)) return {};
+  text.resize(strnlen(text.c_str(), size));
+  return text;
+}
+
+std::vector<HWND> Program::MessageBoxes() const {
+  std::vector<HWND> boxes;
+  for (HWND h : TopLevelWindows(pid_, "#32770")) {
+    if (IsWindowVisible(h)) boxes.push_back(h);
+  }
+  return boxes;
+}
+
+std::optional<MessageBoxInfo> Program::WaitMessageBox(DWORD ms) const {
+  HWND box = nullptr;
+  if (!WaitFor(
+          [&] {
+            auto boxes = MessageBoxes();
+            if (boxes.empty()) return false;
+            box = boxes.front();
+            return true;
+          },
+          ms)) {
+    return std::nullopt;
+  }
+  // The box may still be filling in its controls.
+  WaitFor([&] { return GetDlgItem(box, IDOK) || GetDlgItem(box, IDYES); }, 2000);
+  MessageBoxInfo info;
+  info.hwnd = box;
+  info.caption = WindowText(box);
+  char text[4096] = {};
+  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+  info.text = text;
+  info.hasOk = GetDlgItem(box, IDOK) != nullptr;
+  info.hasCancel = GetDlgItem(box, IDCANCEL) != nullptr && IsWindowVisible(GetDlgItem(box, IDCANCEL));
+  info.hasYes = GetDlgItem(box, IDYES) != nullptr;
+  info.hasNo = GetDlgItem(box, IDNO) != nullptr;
+  // The icon control (id 20 on Windows, 1088 under Wine): which system icon
+  // it shows is told by its pixels, as icon handles of another process
+  // cannot be compared under Wine.
+  HWND icon = GetDlgItem(box, 20);
+  if (!icon) icon = GetDlgItem(box, 1088);
+  if (icon && IsWindowVisible(icon)) {
+    switch (IdentifySystemIcon(box, icon)) {
+      case 32513: info.errorIcon = true; break;
+      case 32514: info.questionIcon = true; break;
+      case 32515: info.warningIcon = true; break;
+      case 32516: info.infoIcon = true; break;
+      default: break;
+    }
+  }
+  return info;
+}
+
+bool Program::Press(HWND box, int buttonId) const {
+  HWND button = GetDlgItem(box, buttonId);
+  if (!button) return false;
+  PostMessageA(button, BM_CLICK, 0, 0);
+  return WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000);
+}
+
+}  // namespace driver

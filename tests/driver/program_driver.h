@@ -1,0 +1,151 @@
+// End-to-end test driver: lays out a program folder and a game folder, starts
+// the real program there, drives it the way a user would (menu commands,
+// keys) and reads back what it shows (caption, size, status bar, message
+// boxes) and what it left on disk.
+//
+// Windows of the program are found through its process id. Menus of another
+// process cannot be read under Wine, so check marks are asked of the program
+// with its kQueryMenuCheck message.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/support/files.h"
+
+namespace driver {
+
+// The 30 lines of an untouched game's mount list, CR LF after each but the last.
+extern const std::string_view kDefaultMountList;
+
+// --- layout ----------------------------------------------------------------
+// A fresh program folder and game folder for one test, under C:\mumian-e2e
+// (outside the temporary folder, which the program refuses to run from).
+// Both names hold Chinese characters and a space. Removed on destruction.
+class Sandbox {
+ public:
+  // `parent`: where the sandbox goes; a test of the temporary-folder check
+  // passes the temporary folder.
+  explicit Sandbox(std::string_view parent = "C:\\mumian-e2e");
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  const std::string& Root() const { return root_; }
+  const std::string& ProgramFolder() const { return programFolder_; }
+  const std::string& GameFolder() const { return gameFolder_; }
+  std::string ProgramPath(std::string_view relative) const;
+  std::string GamePath(std::string_view relative) const;
+  std::string MountListPath() const { return GamePath("Game\\ClientZips.txt"); }
+  std::string SettingsPath() const { return ProgramPath("Config\\配置.ini"); }
+  std::string HeroNamePath() const { return ProgramPath("Config\\英雄名.ini"); }
+
+  // Launcher, Game\ClientZips.txt, Game\Skins, Game\DATA\Characters\<heroes>.
+  void LayOutGame(std::string_view mountList = kDefaultMountList);
+  // Config\配置.ini pointing at the game folder, with this version seen.
+  void ConfigureProgram();
+  // Section of Config\配置.ini, key "值".
+  void WriteSetting(std::string_view section, std::string_view value) const;
+  std::string ReadSetting(std::string_view section) const;
+  // A file in Game\Skins with the given bytes.
+  void AddPackageFile(std::string_view name, std::string_view bytes = "PK\x05\x06") const;
+
+ private:
+  std::string root_, programFolder_, gameFolder_;
+};
+
+// Makes the shell's "open" of .txt files and of http/https addresses run the
+// recorder instead of a viewer; each open appends its target as one line to
+// the log. Restores the associations on destruction.
+class ShellRecorder {
+ public:
+  explicit ShellRecorder(std::string logPath);
+  ~ShellRecorder();
+  std::vector<std::string> Opened() const;
+  // Waits until at least `count` opens are logged.
+  bool WaitOpened(size_t count, DWORD ms = 5000) const;
+
+ private:
+  std::string log_;
+};
+
+struct MessageBoxInfo {
+  HWND hwnd = nullptr;
+  std::string caption;
+  std::string text;
+  bool hasOk = false, hasCancel = false, hasYes = false, hasNo = false;
+  bool errorIcon = false, questionIcon = false, warningIcon = false, infoIcon = false;
+};
+
+// --- the program -------------------------------------------------------------
+class Program {
+ public:
+  explicit Program(const Sandbox& sandbox);  // copies the program into its folder
+  ~Program();                                // ends the process if still running
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool Start();
+  bool WaitMainWindow(DWORD ms = 10000);
+  // Main window found and enabled (the startup worker has finished).
+  bool WaitReady(DWORD ms = 10000);
+  bool WaitExit(DWORD ms, DWORD* exitCode = nullptr);
+  void Kill();
+  bool Running() const;
+  DWORD ProcessId() const { return pid_; }
+  HANDLE Process() const { return process_; }
+
+  HWND MainWindow() const { return main_; }
+  std::string Caption() const;
+  SIZE WindowSize() const;
+  bool Visible() const;
+  bool Enabled() const;
+  bool Zoomed() const;
+  void Command(int id) const;  // as if the menu item had been chosen
+  bool MenuChecked(int id) const;
+  void PostToMain(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  std::string StatusText() const;
+
+  // Top-level dialog windows (class #32770) of the process.
+  std::vector<HWND> MessageBoxes() const;
+  std::optional<MessageBoxInfo> WaitMessageBox(DWORD ms = 5000) const;
+  bool Press(HWND box, int buttonId) const;
+
+  // Reads or writes memory of the program through a buffer placed in it.
+  class RemoteBuffer {
+   public:
+    RemoteBuffer(HANDLE process, size_t size);
+    ~RemoteBuffer();
+    void* address() const { return address_; }
+    bool Write(const void* data, size_t size, size_t offset = 0) const;
+    bool Read(void* data, size_t size, size_t offset = 0) const;
+
+   private:
+    HANDLE process_;
+    void* address_;
+  };
+
+ private:
+  const Sandbox& sandbox_;
+  std::string exe_;
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+  HWND main_ = nullptr;
+};
+
+// Polls `ready` every 20 ms until it holds or `ms` pass.
+template <class F>
+bool WaitFor(F ready, DWORD ms) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    if (ready()) return true;
+    if (GetTickCount() - start >= ms) return false;
+    Sleep(20);
+  }
+}
+
+}  // namespace driver

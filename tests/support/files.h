@@ -1,0 +1,36 @@
+// File helpers for tests, and a fresh temporary folder per test.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace test_support {
+
+// A fresh folder under the temporary folder, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& relative) const { return path_ + "\\" + relative; }
+
+ private:
+  std::string path_;
+};
+
+bool WriteBytes(const std::string& path, std::string_view bytes);
+std::optional<std::string> ReadFileBytes(const std::string& path);
+std::string ReadBytes(const std::string& path);  // empty when missing
+bool FileExists(const std::string& path);
+bool FolderExists(const std::string& path);
+bool MakeFolders(const std::string& path);
+void RemoveTree(const std::string& path);
+// "/work/x" -> "Z:\work\x"; Windows paths pass unchanged.
+std::string ToWindowsPath(std::string_view path);
+
+}  // namespace test_support
