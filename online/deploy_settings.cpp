@@ -56,6 +56,7 @@ Settings Load() {
   s.mailSender = MUMIAN_DEPLOY_MAIL_SENDER;
   s.mailRecipient = MUMIAN_DEPLOY_MAIL_RECIPIENT;
   s.mailAllowPlaintextLogin = MUMIAN_DEPLOY_MAIL_ALLOW_PLAINTEXT_LOGIN != 0;
+  s.mailCertificateSha256 = MUMIAN_DEPLOY_MAIL_CERTIFICATE_SHA256;
   s.group1Link = MUMIAN_DEPLOY_GROUP1_LINK;
   s.group2Link = MUMIAN_DEPLOY_GROUP2_LINK;
   s.websiteLabel = MUMIAN_DEPLOY_WEBSITE_LABEL;
@@ -73,6 +74,7 @@ Settings Load() {
   Read(file, "mail", "sender", s.mailSender);
   Read(file, "mail", "recipient", s.mailRecipient);
   Read(file, "mail", "allow_plaintext_login", s.mailAllowPlaintextLogin);
+  Read(file, "mail", "certificate_sha256", s.mailCertificateSha256);
   Read(file, "links", "group1", s.group1Link);
   Read(file, "links", "group2", s.group2Link);
   Read(file, "links", "website", s.websiteLabel);

@@ -23,6 +23,9 @@ struct Settings {
   // Off unless the deployment says so: without it the password is only sent
   // over a connection upgraded with STARTTLS.
   bool mailAllowPlaintextLogin = false;
+  // SHA-256 (hex) of the mail server's certificate, for a server whose
+  // certificate no trusted root signs; empty: the system's roots decide.
+  std::string mailCertificateSha256;
 
   std::string group1Link;
   std::string group2Link;

@@ -58,6 +58,7 @@ bool SendFeedback(HWND w) {
   server.user = d.mailAccount;
   server.password = DecipheredPassword(d);
   server.allowPlaintextLogin = d.mailAllowPlaintextLogin;
+  server.pinnedCertificateSha256 = d.mailCertificateSha256;
 
   smtp::Client client;
   HCURSOR old = SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));  // IDC_WAIT

@@ -180,9 +180,10 @@ int Client::Connect(ServerSettings s) {
       if (!Command("STARTTLS\r\n", 220)) return false;
       if (!pending_.empty()) return Fail("data before the TLS handshake");
       tls_ = std::make_unique<TlsChannel>();
-      if (!tls_->Handshake(socket_, s.host, wait_)) {
+      if (!tls_->Handshake(socket_, s.host, wait_, s.pinnedCertificateSha256)) {
+        std::string why = tls_->Failure();
         tls_.reset();
-        return Fail("TLS handshake or certificate check failed");
+        return Fail("TLS: " + why);
       }
       if (!SendText("EHLO " + local + "\r\n") || !ReadReply(code, ehlo) || code != 250) return Fail("EHLO refused");
       caps = ParseCapabilities(ehlo);

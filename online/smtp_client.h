@@ -22,6 +22,9 @@ struct ServerSettings {
   std::string password;  // wiped by Connect once it is no longer needed
   unsigned long replyWaitMs = kDefaultReplyWaitMs;
   bool allowPlaintextLogin = false;
+  // SHA-256 of the server's certificate (hex); when set, that certificate is
+  // accepted after STARTTLS instead of one that chains to a trusted root.
+  std::string pinnedCertificateSha256;
 };
 
 class Client {

@@ -20,6 +20,38 @@ std::wstring Wide(const std::string& s) {
   return w;
 }
 
+// Lower-case hex SHA-256 of `bytes`; empty when the provider fails.
+std::string Sha256Text(const BYTE* bytes, DWORD size) {
+  HCRYPTPROV provider = 0;
+  if (!CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)) return {};
+  std::string out;
+  HCRYPTHASH hash = 0;
+  if (CryptCreateHash(provider, CALG_SHA_256, 0, 0, &hash)) {
+    BYTE digest[32];
+    DWORD length = sizeof digest;
+    if (CryptHashData(hash, bytes, size, 0) && CryptGetHashParam(hash, HP_HASHVAL, digest, &length, 0)) {
+      constexpr char kDigits[] = "0123456789abcdef";
+      for (DWORD i = 0; i < length; ++i) {
+        out += kDigits[digest[i] >> 4];
+        out += kDigits[digest[i] & 15];
+      }
+    }
+    CryptDestroyHash(hash);
+  }
+  CryptReleaseContext(provider, 0);
+  return out;
+}
+
+bool EqualIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.empty() || a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
+    char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
+    if (x != y) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WaitReadable(SOCKET socket, DWORD waitMs) {
@@ -33,6 +65,13 @@ bool WaitReadable(SOCKET socket, DWORD waitMs) {
 }
 
 TlsChannel::~TlsChannel() { Release(); }
+
+bool TlsChannel::Fail(const char* what, long status) {
+  char code[16];
+  wsprintfA(code, " %08lx", static_cast<unsigned long>(status));
+  failure_ = std::string(what) + code;
+  return false;
+}
 
 void TlsChannel::Release() {
   if (haveContext_) DeleteSecurityContext(&context_);
@@ -59,7 +98,8 @@ bool TlsChannel::SendRaw(const char* data, size_t size) {
   return true;
 }
 
-bool TlsChannel::Handshake(SOCKET socket, const std::string& serverName, DWORD waitMs) {
+bool TlsChannel::Handshake(SOCKET socket, const std::string& serverName, DWORD waitMs,
+                           const std::string& pinnedSha256) {
   Release();
   socket_ = socket;
   incoming_.clear();
@@ -73,7 +113,7 @@ bool TlsChannel::Handshake(SOCKET socket, const std::string& serverName, DWORD w
   char package[] = UNISP_NAME_A;
   if (AcquireCredentialsHandleA(nullptr, package, SECPKG_CRED_OUTBOUND, nullptr, &cred, nullptr, nullptr,
                                 &credentials_, &expiry) != SEC_E_OK) {
-    return false;
+    return Fail("credentials");
   }
   haveCredentials_ = true;
 
@@ -98,15 +138,15 @@ bool TlsChannel::Handshake(SOCKET socket, const std::string& serverName, DWORD w
     first = false;
 
     if (status == SEC_E_INCOMPLETE_MESSAGE) {
-      if (!ReadMore(waitMs)) return false;
+      if (!ReadMore(waitMs)) return Fail("handshake read");
       continue;
     }
     if (outBuffer.pvBuffer) {
       bool sent = outBuffer.cbBuffer == 0 || SendRaw(static_cast<const char*>(outBuffer.pvBuffer), outBuffer.cbBuffer);
       FreeContextBuffer(outBuffer.pvBuffer);
-      if (!sent) return false;
+      if (!sent) return Fail("handshake send");
     }
-    if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED) return false;
+    if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED) return Fail("handshake", status);
 
     if (inBuffers[1].BufferType == SECBUFFER_EXTRA && inBuffers[1].cbBuffer > 0 &&
         inBuffers[1].cbBuffer <= incoming_.size()) {
@@ -115,19 +155,24 @@ bool TlsChannel::Handshake(SOCKET socket, const std::string& serverName, DWORD w
       incoming_.clear();
     }
     if (status == SEC_E_OK) break;
-    if (incoming_.empty() && !ReadMore(waitMs)) return false;
+    if (incoming_.empty() && !ReadMore(waitMs)) return Fail("handshake read");
   }
 
-  if (QueryContextAttributesA(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) != SEC_E_OK) return false;
-  if (!VerifyServer(serverName)) return false;
+  if (QueryContextAttributesA(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) != SEC_E_OK) return Fail("sizes");
+  if (!VerifyServer(serverName, pinnedSha256)) return false;
   ready_ = true;
   return true;
 }
 
-bool TlsChannel::VerifyServer(const std::string& serverName) {
+bool TlsChannel::VerifyServer(const std::string& serverName, const std::string& pinnedSha256) {
   PCCERT_CONTEXT certificate = nullptr;
   if (QueryContextAttributesA(&context_, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &certificate) != SEC_E_OK || !certificate) {
-    return false;
+    return Fail("no certificate");
+  }
+  if (!pinnedSha256.empty()) {
+    bool pinned = EqualIgnoringCase(Sha256Text(certificate->pbCertEncoded, certificate->cbCertEncoded), pinnedSha256);
+    CertFreeCertificateContext(certificate);
+    return pinned || Fail("certificate differs from the pinned one");
   }
   bool trusted = false;
   char serverAuth[] = szOID_PKIX_KP_SERVER_AUTH;
@@ -151,7 +196,10 @@ bool TlsChannel::VerifyServer(const std::string& serverName) {
     CERT_CHAIN_POLICY_STATUS result = {};
     result.cbSize = sizeof result;
     trusted = CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &result) && result.dwError == 0;
+    if (!trusted) Fail("certificate not trusted", static_cast<long>(result.dwError));
     CertFreeCertificateChain(chain);
+  } else {
+    Fail("no chain");
   }
   CertFreeCertificateContext(certificate);
   return trusted;

@@ -12,6 +12,7 @@ DIR/stop appears or after --lifetime seconds, whichever comes first; it then
 writes DIR/stopped. Only 127.0.0.1 is used.
 """
 import argparse
+import hashlib
 import os
 import socket
 import socketserver
@@ -174,6 +175,8 @@ def run_smtp(args, stop):
                         "-addext", "extendedKeyUsage=serverAuth"], check=True, capture_output=True)
         subprocess.run(["openssl", "x509", "-in", args.cert, "-outform", "DER", "-out",
                         os.path.join(folder, "cert.der")], check=True, capture_output=True)
+        with open(os.path.join(folder, "cert.der"), "rb") as f:
+            write_atomic(os.path.join(folder, "cert.sha256"), hashlib.sha256(f.read()).hexdigest().encode())
     kwargs = {}
     if args.user:
         kwargs.update(authenticator=authenticator, auth_required=True, auth_require_tls=bool(args.cert))
