@@ -73,8 +73,8 @@ TEST_F(AboutWindow, LayoutOfTheWindow) {
 }
 
 TEST_F(AboutWindow, PicturesOpenTheirLinksOnEveryLeftRelease) {
-  test_support::TempFolder temp;
-  driver::ShellRecorder recorder(temp / "opened.log");
+  std::string log = AsciiTempPath("opened.log");
+  driver::ShellRecorder recorder(log);
   Click(about_window::kPicture1Id, WM_RBUTTONDOWN, WM_RBUTTONUP);
   Click(about_window::kPicture1Id, WM_LBUTTONDOWN, WM_LBUTTONUP);
   Click(about_window::kPicture1Id, WM_LBUTTONDOWN, WM_LBUTTONUP);
@@ -86,6 +86,7 @@ TEST_F(AboutWindow, PicturesOpenTheirLinksOnEveryLeftRelease) {
   EXPECT_EQ(opened[0], kGroup1);
   EXPECT_EQ(opened[1], kGroup1);
   EXPECT_EQ(opened[2], kGroup2);
+  DeleteFileA(log.c_str());
 }
 
 TEST_F(AboutWindow, FeedbackButtonOpensTheFeedbackWindowOverIt) {
@@ -113,12 +114,13 @@ TEST(GroupLinks, GameFolderPlacementInAnyParent) {
   EXPECT_EQ(p2.top, 123);
   EXPECT_EQ(p2.right - p2.left, 90);
 
-  test_support::TempFolder temp;
-  driver::ShellRecorder recorder(temp / "opened.log");
+  std::string log = AsciiTempPath("opened.log");
+  driver::ShellRecorder recorder(log);
   SendMessageA(GetDlgItem(parent, 12), WM_LBUTTONUP, 0, 0);
   ASSERT_TRUE(recorder.WaitOpened(1, 10000));
   EXPECT_EQ(recorder.Opened().at(0), kGroup1);
   DestroyWindow(parent);
+  DeleteFileA(log.c_str());
 }
 
 }  // namespace

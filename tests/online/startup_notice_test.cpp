@@ -94,8 +94,8 @@ TEST(UpdatePrompt, YesOpensOnlyWebAddressesAndEndsTheProgram) {
   };
   for (const YesCase& c : cases) {
     SCOPED_TRACE(c.name);
-    test_support::TempFolder temp;
-    driver::ShellRecorder recorder(temp / "opened.log");
+    std::string log = online_test::AsciiTempPath("opened.log");
+    driver::ShellRecorder recorder(log);
     char self[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, self, sizeof self);
     std::string command = std::string("\"") + self + "\" --prompt-child 2.8.0 \"" + c.download + "\"";
@@ -120,6 +120,7 @@ TEST(UpdatePrompt, YesOpensOnlyWebAddressesAndEndsTheProgram) {
       Sleep(500);
       EXPECT_TRUE(recorder.Opened().empty());
     }
+    DeleteFileA(log.c_str());
   }
 }
 

@@ -139,6 +139,14 @@ RECT PlaceOf(HWND control) {
   return r;
 }
 
+std::string AsciiTempPath(std::string_view name) {
+  static int counter = 0;
+  std::string path = "Z:\\tmp\\mumian-online-" + std::to_string(GetCurrentProcessId()) + "-" +
+                     std::to_string(counter++) + "-" + std::string(name);
+  DeleteFileA(path.c_str());
+  return path;
+}
+
 DeployFile::DeployFile(std::string_view content) : path_(deploy::OverrideFile()) {
   test_support::WriteBytes(path_, content);
 }

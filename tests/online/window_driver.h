@@ -60,6 +60,11 @@ bool WaitUntil(F ready, DWORD ms = 3000) {
   }
 }
 
+// A file name under Z:\tmp with only ASCII in it, for the shell recorder's
+// log: under Wine the recorder reads a log path with Chinese characters from
+// its environment cut short.
+std::string AsciiTempPath(std::string_view name);
+
 // "deploy.ini" beside the test program for the life of the object.
 class DeployFile {
  public:
