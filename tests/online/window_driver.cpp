@@ -61,7 +61,7 @@ Box Read(HWND box) {
     for (int id : {32513, 32514, 32515, 32516}) {
       if (handle && handle == LoadIconA(nullptr, MAKEINTRESOURCEA(id))) b.icon = id;
     }
-    if (b.icon == 0) b.icon = -1;  // an icon, but not told which
+    if (handle && b.icon == 0) b.icon = -1;  // an icon, but not told which
   }
   return b;
 }
