@@ -52,7 +52,9 @@ Capabilities ParseCapabilities(std::string_view ehloReply) {
     std::string word = line.substr(4);
     if (word == "STARTTLS") caps.startTls = true;
     if (word.rfind("AUTH", 0) == 0 && word.size() > 4 && (word[4] == ' ' || word[4] == '=')) {
-      std::string methods = " " + word.substr(5) + " ";
+      std::string methods(" ");
+      methods.append(word, 5, std::string::npos);
+      methods += ' ';
       if (methods.find(" LOGIN ") != std::string::npos) caps.authLogin = true;
       if (methods.find(" PLAIN ") != std::string::npos) caps.authPlain = true;
     }
