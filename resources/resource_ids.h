@@ -4,3 +4,4 @@
 #define IDI_APP 1
 #define IDB_EMPTY_LIST 101
 #define IDC_BLUE_ARROW 102
+#define IDR_APP_ICON_FILE 103
