@@ -1,13 +1,13 @@
 #include "desktop/game_folder_window.h"
 
 #include <commctrl.h>
-#include <shlobj.h>
 
 #include <string>
 
 #include "core/app.h"
 #include "core/command_ids.h"
 #include "core/settings.h"
+#include "desktop/folder_browser.h"
 #include "desktop/registry_access.h"
 #include "desktop/self_restart.h"
 #include "resources/resource_ids.h"
@@ -81,23 +81,8 @@ bool Accept(const std::string& folder) {
   return true;
 }
 
-std::string BrowseForFolder(HWND owner) {
-  BROWSEINFOA info = {};
-  char display[MAX_PATH] = {};
-  info.hwndOwner = owner;
-  info.pszDisplayName = display;
-  info.lpszTitle = "请选择英雄联盟文件夹";
-  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX;
-  PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info);
-  if (!chosen) return {};
-  char path[MAX_PATH] = {};
-  std::string folder = SHGetPathFromIDListA(chosen, path) ? path : "";
-  CoTaskMemFree(chosen);
-  return folder;
-}
-
 void OnManual(GameFolderWindow& w) {
-  if (!Accept(BrowseForFolder(w.hwnd))) ShowBalloonAtCursor(w, "选择文件夹错误！");
+  if (!Accept(folder_browser::Choose(w.hwnd, "请选择英雄联盟文件夹"))) ShowBalloonAtCursor(w, "选择文件夹错误！");
 }
 
 void OnAutomatic(GameFolderWindow& w) {
