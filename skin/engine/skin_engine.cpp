@@ -310,9 +310,10 @@ void PaintHeader(HWND hwnd, HDC target) {
     item.pszText = text;
     item.cchTextMax = 259;
     if (!SendMessageW(hwnd, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item))) continue;
+    // Narrow columns such as a number column need their few pixels.
     RECT tr = ir;
-    tr.left += 8;
-    tr.right -= 8;
+    tr.left += 4;
+    tr.right -= 3;
     if (item.fmt & (HDF_SORTUP | HDF_SORTDOWN)) {
       // A small triangle at the right end of the column.
       int cx = tr.right - 4, cy = (ir.top + ir.bottom) / 2;
@@ -687,8 +688,27 @@ bool ThreadHooked(DWORD thread) {
   return false;
 }
 
+// Workers come and go: the places of threads that have ended are reused.
+void ForgetEndedThreads() {
+  int kept = 0;
+  for (int i = 0; i < g_threadCount; ++i) {
+    HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, g_threadIds[i]);
+    bool running = thread && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT;
+    if (thread) CloseHandle(thread);
+    if (running) {
+      g_threadIds[kept] = g_threadIds[i];
+      g_threadHooks[kept] = g_threadHooks[i];
+      ++kept;
+    } else {
+      UnhookWindowsHookEx(g_threadHooks[i]);
+    }
+  }
+  g_threadCount = kept;
+}
+
 bool HookThread(DWORD thread) {
   if (ThreadHooked(thread)) return true;
+  if (g_threadCount == kMaxThreads) ForgetEndedThreads();
   if (g_threadCount == kMaxThreads) return false;
   HHOOK hook = SetWindowsHookExA(WH_CBT, CbtProc, nullptr, thread);
   if (!hook) return false;
