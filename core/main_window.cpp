@@ -11,6 +11,7 @@
 #include "core/command_ids.h"
 #include "core/main_menu.h"
 #include "core/message_box.h"
+#include "core/resource_data.h"
 #include "core/settings.h"
 #include "core/skin_list_view.h"
 #include "core/startup_worker.h"
@@ -23,8 +24,6 @@
 namespace main_window {
 namespace {
 
-constexpr int kStatusBarId = 100;
-constexpr int kEmptyPictureId = 101;
 constexpr int kPictureWidth = 406;
 constexpr int kPictureHeight = 223;
 
@@ -39,15 +38,6 @@ struct MainWindow {
   HBITMAP emptyBitmap = nullptr;
   HCURSOR cursor = nullptr;
 };
-
-// The bytes of a resource of this executable (resources live as long as it).
-std::string_view ResourceBytes(int id, LPCSTR type) {
-  HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), type);
-  if (!found) return {};
-  HGLOBAL loaded = LoadResource(nullptr, found);
-  const void* data = loaded ? LockResource(loaded) : nullptr;
-  return data ? std::string_view(static_cast<const char*>(data), SizeofResource(nullptr, found)) : std::string_view();
-}
 
 MainWindow* From(HWND hwnd) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
 
@@ -95,7 +85,7 @@ bool OnCreate(MainWindow& w) {
   std::string tip(app::kProductName);
   tip += " v";
   tip += app::kVersion;
-  tray_icon::Add(w.hwnd, ResourceBytes(IDR_APP_ICON_FILE, MAKEINTRESOURCEA(10)), tip);  // RT_RCDATA
+  tray_icon::Add(w.hwnd, resource_data::Bytes(IDR_APP_ICON_FILE), tip);
   tray_icon::ShowBalloon(app::kProductName, "托盘功能", NIIF_INFO, 5000);
   startup::StartWorker(w.hwnd);
   return true;

@@ -46,9 +46,10 @@ std::vector<Row> ReadRows(const std::string& gameFolder) {
   // One load serves every row: the states shown then come from one version of
   // the list even while another program rewrites it.
   std::string mountList = mount_list::Load(gameFolder);
-  std::string heroFile = settings::HeroNameFile();
+  // The hero name file is read once, not once per row.
+  ini::Snapshot heroes = settings::ReadSnapshot(settings::HeroNameFile());
   for (Row& row : rows) {
-    row.hero = settings::Read(heroFile, row.fileName, settings::kKey, "未知");
+    row.hero = settings::ReadFrom(heroes, row.fileName, settings::kKey, "未知");
     row.state = mount_list::IsMounted(mountList, row.fileName) ? "挂载" : "未挂载";
   }
   return rows;
@@ -78,20 +79,24 @@ void Fill(HWND list, const std::vector<Row>& rows) {
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
   SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(rows.size()), 0);
-  // Rows go in with an empty number; a sorted list places them itself, so the
-  // cells are filled by the row each one landed in.
-  std::vector<int> placed;
-  placed.reserve(rows.size());
+  bool sorted = GetWindowLongPtrA(list, GWL_STYLE) & (LVS_SORTASCENDING | LVS_SORTDESCENDING);
   for (size_t i = 0; i < rows.size(); ++i) {
     LVITEMA item = {};
     item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    item.iItem = static_cast<int>(i);
     item.pszText = const_cast<char*>("");
-    item.lParam = static_cast<LPARAM>(placed.size());
-    placed.push_back(static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item))));
+    item.lParam = static_cast<LPARAM>(i);
+    int at = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    if (!sorted) {
+      SetCell(list, at, kFileName, rows[i].fileName);
+      SetCell(list, at, kHero, rows[i].hero);
+      SetCell(list, at, kState, rows[i].state);
+    }
   }
   int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
+  // Every row went in with an empty number; a sorted list placed each one
+  // itself, so its cells are filled where it landed.
+  for (int i = 0; sorted && i < count; ++i) {
     LVITEMA item = {};
     item.mask = LVIF_PARAM;
     item.iItem = i;

@@ -457,7 +457,7 @@ SIZE Program::ListSize() const {
 }
 
 bool Program::EmptyPictureVisible() const {
-  HWND picture = GetDlgItem(main_, 101);
+  HWND picture = GetDlgItem(main_, main_window::kEmptyPictureId);
   return picture && IsWindowVisible(picture);
 }
 
