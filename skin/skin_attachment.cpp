@@ -1,7 +1,8 @@
 #include "skin/skin_attachment.h"
 
-#include <windows.h>
+#include <string_view>
 
+#include "core/resource_data.h"
 #include "resources/resource_ids.h"
 #include "skin/call_restoring_stack.h"
 
@@ -14,16 +15,6 @@ constexpr uintptr_t kHue = 360;
 constexpr uintptr_t kSaturation = 0;
 constexpr uintptr_t kBrightness = 0;
 
-// A resource of the executable; its bytes stay mapped for the whole run.
-bool BuiltInBytes(int id, const void*& bytes, DWORD& size) {
-  HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));  // RT_RCDATA
-  if (!found) return false;
-  HGLOBAL loaded = LoadResource(nullptr, found);
-  size = SizeofResource(nullptr, found);
-  bytes = loaded ? LockResource(loaded) : nullptr;
-  return bytes != nullptr && size > 0;
-}
-
 }  // namespace
 
 InMemoryLibrary& Engine() {
@@ -32,19 +23,17 @@ InMemoryLibrary& Engine() {
 }
 
 void LoadEngine() {
-  const void* image;
-  DWORD size;
-  if (BuiltInBytes(IDR_SKIN_ENGINE, image, size)) Engine().Load(image, size);
+  std::string_view image = resource_data::Bytes(IDR_SKIN_ENGINE);
+  if (!image.empty()) Engine().Load(image.data(), image.size());
 }
 
 void AttachSkin() {
   uintptr_t attach = Engine().ExportAddress("SkinH_AttachRes");
-  const void* data;
-  DWORD size;
-  if (!attach || !BuiltInBytes(IDR_SKIN_DATA, data, size)) return;
+  std::string_view data = resource_data::Bytes(IDR_SKIN_DATA);
+  if (!attach || data.empty()) return;
   // Skin data, its length, no password, the adjustment, four reserved zeros.
-  const uintptr_t arguments[10] = {reinterpret_cast<uintptr_t>(data), size, 0, kHue, kSaturation, kBrightness,
-                                   0, 0, 0, 0};
+  const uintptr_t arguments[10] = {reinterpret_cast<uintptr_t>(data.data()), data.size(), 0, kHue, kSaturation,
+                                   kBrightness, 0, 0, 0, 0};
   CallRestoringStack(attach, arguments, 10);
 }
 
