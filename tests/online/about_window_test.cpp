@@ -75,14 +75,18 @@ TEST_F(AboutWindow, LayoutOfTheWindow) {
 TEST_F(AboutWindow, PicturesOpenTheirLinksOnEveryLeftRelease) {
   std::string log = AsciiTempPath("opened.log");
   driver::ShellRecorder recorder(log);
+  // One click at a time: each open starts a recorder process of its own,
+  // and their lines could otherwise land in any order.
   Click(about_window::kPicture1Id, WM_RBUTTONDOWN, WM_RBUTTONUP);
   Click(about_window::kPicture1Id, WM_LBUTTONDOWN, WM_LBUTTONUP);
+  ASSERT_TRUE(recorder.WaitOpened(1, 10000));
   Click(about_window::kPicture1Id, WM_LBUTTONDOWN, WM_LBUTTONUP);
+  ASSERT_TRUE(recorder.WaitOpened(2, 10000));
   Click(about_window::kPicture2Id, WM_LBUTTONDOWN, WM_LBUTTONUP);
   ASSERT_TRUE(recorder.WaitOpened(3, 10000));
   Sleep(300);
   std::vector<std::string> opened = recorder.Opened();
-  ASSERT_EQ(opened.size(), 3u);
+  ASSERT_EQ(opened.size(), 3u);  // the right click opened nothing
   EXPECT_EQ(opened[0], kGroup1);
   EXPECT_EQ(opened[1], kGroup1);
   EXPECT_EQ(opened[2], kGroup2);
