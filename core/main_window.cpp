@@ -19,6 +19,8 @@
 #include "desktop/self_restart.h"
 #include "desktop/single_instance.h"
 #include "desktop/tray_icon.h"
+#include "online/about_window.h"
+#include "online/feedback_window.h"
 #include "resources/resource_ids.h"
 #include "skin/skin_attachment.h"
 
@@ -156,6 +158,12 @@ void OnCommand(MainWindow& w, int id) {
       break;
     case cmd::kResetGameFolder:
       ResetGameFolder();
+      break;
+    case cmd::kFeedback:
+      feedback_window::ShowModal(w.hwnd);
+      break;
+    case cmd::kAbout:
+      about_window::ShowModal(w.hwnd);
       break;
     default:
       break;

@@ -10,6 +10,7 @@
 #include "core/mount_list.h"
 #include "core/settings.h"
 #include "desktop/game_folder_window.h"
+#include "online/startup_notice.h"
 #include "packages/folder_ops.h"
 
 namespace startup {
@@ -30,6 +31,9 @@ void OpenNewFeaturesFile() {
 }
 
 void RunSteps(HWND mainWindow) {
+  startup_notice::Notice notice = startup_notice::FetchNotice();
+  msg::PostStatus(mainWindow, notice.statusText);
+
   folder_ops::CreateFolderTree(settings::ConfigFolder());
 
   std::string gameFolder = settings::ReadGameFolder();
@@ -48,6 +52,9 @@ void RunSteps(HWND mainWindow) {
 
   SendMessageA(mainWindow, msg::kRefreshList, 0, 0);
   PostMessageA(mainWindow, msg::kStartupDone, 0, 0);
+
+  // The user may already be working when this asks.
+  startup_notice::RunUpdatePrompt(notice.fields, mainWindow);
 }
 
 DWORD WINAPI WorkerMain(void* parameter) {

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "desktop/folder_browser.h"
 #include "desktop/registry_access.h"
+#include "online/group_links.h"
 #include "desktop/self_restart.h"
 #include "resources/resource_ids.h"
 
@@ -19,6 +20,9 @@ constexpr int kWidth = 204;
 constexpr int kHeight = 189;
 constexpr UINT_PTR kBalloonTimer = 1;
 constexpr UINT kBalloonMs = 3000;
+constexpr int kGroupLabelId = 1003;     // 透明标签1
+constexpr int kGroupPicture1Id = 1004;  // 图片框1
+constexpr int kGroupPicture2Id = 1005;  // 图片框2
 constexpr char kLauncher[] = "\\lol.launcher_tencent.exe";
 constexpr char kRegistryKey[] = "HKEY_CURRENT_USER\\Software\\Tencent\\LOL";
 
@@ -93,7 +97,9 @@ void OnCreate(GameFolderWindow& w) {
   w.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
   AddControl(w, "BUTTON", "手动获取路径", BS_PUSHBUTTON | WS_TABSTOP, 24, 27, 150, 25, kManualButtonId);
   AddControl(w, "BUTTON", "自动获取路径", BS_PUSHBUTTON | WS_TABSTOP, 24, 59, 150, 25, kAutomaticButtonId);
-  AddControl(w, "STATIC", "①群:\r\n\r\n②群:", SS_LEFT, 38, 104, 32, 40, 0);
+  group_links::AddGroupLinks(w.hwnd, group_links::kGameFolderPlacement,
+                             {kGroupLabelId, kGroupPicture1Id, kGroupPicture2Id});
+  SendDlgItemMessageA(w.hwnd, kGroupLabelId, WM_SETFONT, reinterpret_cast<WPARAM>(w.font), FALSE);
   CreateBalloon(w);
 }
 

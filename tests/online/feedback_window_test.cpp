@@ -36,7 +36,9 @@ class FeedbackWindow : public testing::Test {
   }
   void TearDown() override {
     if (window_) Press(window_, IDCANCEL);
-    if (ui_) EXPECT_TRUE(ui_->WaitFinished());
+    if (ui_) {
+      EXPECT_TRUE(ui_->WaitFinished());
+    }
   }
   HWND Item(int id) const { return GetDlgItem(window_, id); }
   void Type(int id, std::string_view text) const {

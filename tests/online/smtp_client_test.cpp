@@ -149,7 +149,9 @@ TEST(SmtpClient, ServerFaultsFailWithinTheReplyWait) {
     DWORD start = GetTickCount();
     int connected = client.Connect(Settings("127.0.0.1", server.Port()));
     EXPECT_EQ(connected, c.failsAtConnect ? 0 : 1) << client.LastError();
-    if (connected == 1) EXPECT_NE(client.SendMail(kSubject, "x", kRecipient, kSender), "");
+    if (connected == 1) {
+      EXPECT_NE(client.SendMail(kSubject, "x", kRecipient, kSender), "");
+    }
     EXPECT_LT(GetTickCount() - start, smtp::kDefaultReplyWaitMs + 1500);
   }
 }
