@@ -1,0 +1,117 @@
+// The startup notice and the update prompt in the real program, against a
+// Notice page served on loopback: status text, no prompt for the same
+// version or offline, the prompt for another version answered No and Yes.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/command_ids.h"
+#include "tests/driver/program_driver.h"
+#include "tests/online/loopback_server.h"
+#include "tests/support/named_case.h"
+
+namespace {
+
+using driver::Program;
+using driver::Sandbox;
+using online_test::LoopbackServer;
+
+// The page is UTF-8 whatever the program's code page.
+std::string Page(const std::string& version, const std::string& download) {
+  return reinterpret_cast<const char*>(u8"<html><body><p>最新版") + version +
+         reinterpret_cast<const char*>(u8"本</p><p>公周末双倍经验告</p><p>下载") + download +
+         reinterpret_cast<const char*>(u8"地址</p></body></html>");
+}
+
+class NoticeInProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    sandbox_.LayOutGame();
+    sandbox_.ConfigureProgram();
+  }
+  // Serves `page` and points the program at it through deploy.ini beside it.
+  bool Serve(const std::string& page) {
+    pagePath_ = "/tmp/mumian-notice-" + std::to_string(GetCurrentProcessId()) + ".html";
+    if (!test_support::WriteBytes("Z:" + pagePath_, page)) return false;
+    server_ = std::make_unique<LoopbackServer>("http", std::vector<std::string>{"--page", pagePath_});
+    if (!server_->Ready()) return false;
+    return test_support::WriteBytes(
+        sandbox_.ProgramPath("deploy.ini"),
+        "[notice]\r\naddress=http://127.0.0.1:" + std::to_string(server_->Port()) + "/notice\r\n");
+  }
+  void TearDown() override { DeleteFileA(("Z:" + pagePath_).c_str()); }
+
+  Sandbox sandbox_;
+  Program program_{sandbox_};
+  std::unique_ptr<LoopbackServer> server_;
+  std::string pagePath_;
+};
+
+TEST_F(NoticeInProgramTest, SameVersionShowsNoticeWithoutPrompt) {
+  ASSERT_TRUE(Serve(Page("2.7.1", "http://127.0.0.1/new.zip")));
+  ASSERT_TRUE(program_.Start());
+  ASSERT_TRUE(program_.WaitReady());
+  EXPECT_TRUE(driver::WaitFor([&] { return program_.StatusText() == "公告:周末双倍经验"; }, 5000));
+  EXPECT_FALSE(program_.WaitMessageBox(1500).has_value());
+}
+
+TEST_F(NoticeInProgramTest, PageWithoutMarkersKeepsStatusAndAsksNothing) {
+  ASSERT_TRUE(Serve("<html><body>maintenance</body></html>"));
+  ASSERT_TRUE(program_.Start());
+  ASSERT_TRUE(program_.WaitReady());
+  EXPECT_FALSE(program_.WaitMessageBox(1500).has_value());
+  EXPECT_EQ(program_.StatusText(), "公告:");
+}
+
+TEST_F(NoticeInProgramTest, OtherVersionAskedAfterWindowIsUsableAndNoKeepsRunning) {
+  driver::ShellRecorder shell(sandbox_.Root() + "\\shell.log");
+  ASSERT_TRUE(Serve(Page("2.8.0", "http://127.0.0.1/new.zip")));
+  ASSERT_TRUE(program_.Start());
+  auto box = program_.WaitMessageBox(15000);
+  ASSERT_TRUE(box.has_value());
+  ASSERT_TRUE(program_.WaitMainWindow());
+  EXPECT_TRUE(program_.Enabled());
+  EXPECT_EQ(box->caption, "信息：");
+  EXPECT_EQ(box->text, "您使用的不是最新版，请更新到最新版v2.8.0");
+  EXPECT_TRUE(box->hasYes && box->hasNo);
+  EXPECT_TRUE(box->errorIcon);
+  ASSERT_TRUE(program_.Press(box->hwnd, IDNO));
+  Sleep(500);
+  EXPECT_TRUE(program_.Running());
+  EXPECT_TRUE(shell.Opened().empty());
+}
+
+struct YesCase : test_support::NamedCase {
+  std::string download;
+  bool opened;
+};
+
+class UpdateYesTest : public NoticeInProgramTest, public testing::WithParamInterface<YesCase> {};
+
+TEST_P(UpdateYesTest, YesOpensOnlyWebAddressesAndEndsTheProgram) {
+  driver::ShellRecorder shell(sandbox_.Root() + "\\shell.log");
+  ASSERT_TRUE(Serve(Page("2.8.0", GetParam().download)));
+  ASSERT_TRUE(program_.Start());
+  auto box = program_.WaitMessageBox(15000);
+  ASSERT_TRUE(box.has_value());
+  ASSERT_TRUE(program_.Press(box->hwnd, IDYES));
+  DWORD code = 1;
+  ASSERT_TRUE(program_.WaitExit(10000, &code));
+  EXPECT_EQ(code, 0u);
+  if (GetParam().opened) {
+    ASSERT_TRUE(shell.WaitOpened(1));
+    EXPECT_EQ(shell.Opened().front(), GetParam().download);
+  } else {
+    Sleep(1000);
+    EXPECT_TRUE(shell.Opened().empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateYesTest,
+                         testing::Values(YesCase{{"Http"}, "http://127.0.0.1/mumian-2.8.0.zip", true},
+                                         YesCase{{"Https"}, "https://127.0.0.1/mumian-2.8.0.zip", true},
+                                         YesCase{{"LocalProgram"}, "C:\\windows\\system32\\cmd.exe", false},
+                                         YesCase{{"FileAddress"}, "file:///C:/windows/notepad.exe", false}),
+                         test_support::CaseName());
+
+}  // namespace
