@@ -7,8 +7,8 @@
 #include <vector>
 
 extern "C" {
-#include "iowin32.h"
 #include "unzip.h"
+#include "iowin32.h"
 }
 
 #include "core/text.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 extern "C" {
-#include "iowin32.h"
 #include "unzip.h"
+#include "iowin32.h"
 #include "zip.h"
 }
 
