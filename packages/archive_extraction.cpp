@@ -8,7 +8,6 @@
 
 extern "C" {
 #include "unzip.h"
-#include "iowin32.h"
 }
 
 #include "core/text.h"
@@ -44,8 +43,7 @@ bool Utf8ToGbk(const std::string& utf8, std::string* gbk) {
   return true;
 }
 
-bool ReadEntryName(void* archive, std::string* name) {
-  unz_file_info64 info;
+bool ReadEntryName(void* archive, std::string* name, unz_file_info64& info) {
   if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
   // minizip does not terminate a name that fills the buffer: one byte more.
   std::vector<char> buffer(info.size_filename + 1, '\0');
@@ -76,11 +74,42 @@ void ClearReadOnly(const std::string& path) {
   }
 }
 
+HANDLE CreateReplacing(const std::string& path) {
+  // A read-only file loses its attribute before it is replaced (asked first:
+  // Wine running as root would write through the attribute and keep it).
+  ClearReadOnly(path);
+  return CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Decompresses the current entry without writing it; false when its data is
+// damaged.
+bool CheckEntry(void* archive, std::vector<char>& buffer) {
+  if (unzOpenCurrentFile(archive) != UNZ_OK) return false;
+  int got = 0;
+  while ((got = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+  }
+  return unzCloseCurrentFile(archive) == UNZ_OK && got == 0;
+}
+
+// Whether the file at `path` already holds `size` bytes with checksum `crc`.
+bool SameFile(const std::string& path, const unz_file_info64& info, std::vector<char>& buffer) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size;
+  bool same = GetFileSizeEx(file, &size) && static_cast<ZPOS64_T>(size.QuadPart) == info.uncompressed_size;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  DWORD got = 0;
+  while (same && ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), got);
+  }
+  CloseHandle(file);
+  return same && crc == info.crc;
+}
+
 // Streams the current entry into `path`. Removes what it wrote on failure.
 bool WriteEntry(void* archive, const std::string& path, std::vector<char>& buffer) {
   if (unzOpenCurrentFile(archive) != UNZ_OK) return false;
-  ClearReadOnly(path);
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateReplacing(path);
   if (file == INVALID_HANDLE_VALUE) {
     unzCloseCurrentFile(archive);
     return false;
@@ -105,8 +134,9 @@ bool WriteEntry(void* archive, const std::string& path, std::vector<char>& buffe
 bool WriteEntryWhole(void* archive, const std::string& path, std::vector<char>& buffer) {
   std::string temporary = path + ".extracting";
   if (!WriteEntry(archive, temporary, buffer)) return false;
-  ClearReadOnly(path);
   if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    ClearReadOnly(path);
+    if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
     DeleteFileA(temporary.c_str());
     return false;
   }
@@ -120,22 +150,29 @@ bool Extract(std::string_view archivePath, std::string_view destination, Writing
   while (root.size() > 3 && text::EndsWith(root, "\\")) root.pop_back();
   if (!folder_ops::CreateFolderTree(root)) return false;
 
+  // The C library's buffered files: minizip reads headers a byte at a time,
+  // which unbuffered Win32 reads make many times slower.
   zlib_filefunc64_def io;
-  fill_win32_filefunc64A(&io);
+  fill_fopen64_filefunc(&io);
   std::string path(archivePath);
   Archive archive(unzOpen2_64(path.c_str(), &io));
   if (!archive) return false;
 
   std::vector<char> buffer(kChunk);
+  // Entries of one folder usually follow each other: remember the last
+  // folder known to exist instead of asking the file system for each file.
+  std::string knownFolder = root;
   int step = unzGoToFirstFile(archive.get());
   for (; step == UNZ_OK; step = unzGoToNextFile(archive.get())) {
     std::string name;
-    if (!ReadEntryName(archive.get(), &name)) return false;
+    unz_file_info64 info;
+    if (!ReadEntryName(archive.get(), &name, info)) return false;
     std::optional<archive_entry::Target> target = archive_entry::TargetOf(name);
     if (!target) continue;  // would land outside the destination
     std::string full = root + "\\" + target->relativePath;
     if (target->folder) {
-      if (!folder_ops::CreateFolderTree(full)) return false;
+      if (full != knownFolder && !folder_ops::CreateFolderTree(full)) return false;
+      knownFolder = full;
       continue;
     }
     size_t cut = full.size();
@@ -143,12 +180,23 @@ bool Extract(std::string_view archivePath, std::string_view destination, Writing
     for (size_t at = root.size(); at < full.size(); at += text::CharLength(full, at)) {
       if (full[at] == '\\') cut = at;
     }
-    if (cut > root.size() && !folder_ops::IsFolder(full.substr(0, cut)) &&
-        !folder_ops::CreateFolderTree(full.substr(0, cut))) {
-      return false;
+    std::string parent = full.substr(0, cut);
+    if (parent != knownFolder) {
+      if (!folder_ops::CreateFolderTree(parent)) return false;
+      knownFolder = parent;
     }
-    bool ok = writing == Writing::WholeFiles ? WriteEntryWhole(archive.get(), full, buffer)
-                                             : WriteEntry(archive.get(), full, buffer);
+    bool ok = true;
+    switch (writing) {
+      case Writing::Direct:
+        ok = WriteEntry(archive.get(), full, buffer);
+        break;
+      case Writing::WholeFiles:
+        ok = SameFile(full, info, buffer) || WriteEntryWhole(archive.get(), full, buffer);
+        break;
+      case Writing::FoldersOnly:
+        ok = CheckEntry(archive.get(), buffer);
+        break;
+    }
     if (!ok) return false;
   }
   return step == UNZ_END_OF_LIST_OF_FILE;

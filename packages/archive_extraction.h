@@ -11,8 +11,14 @@ enum class Writing {
   Direct,
   // Each file goes to a temporary name beside it and replaces the old file
   // with one rename once its checksum has been verified: a file of the game
-  // is never left half written or damaged.
+  // is never left half written or damaged. A file that already holds the
+  // entry's bytes (same size and checksum) is left as it is.
   WholeFiles,
+  // Only the folders are made, for every folder entry and every file's
+  // folder, exactly as a full unpacking makes them; each file's data is
+  // decompressed and checked but not written. For looking at a package's
+  // layout without writing (and later deleting) thousands of files.
+  FoldersOnly,
 };
 
 // Creates `destination` with its parents, then writes every entry below it

@@ -41,7 +41,7 @@ void Run(packages::PackageUi& ui, std::string_view droppedText) {
   folder_ops::ResetScratchFolder();
   for (const std::string& item : items) {
     std::string unpacked = scratch + "\\" + FileTitle(item);
-    archive_extraction::Extract(item, unpacked);
+    archive_extraction::Extract(item, unpacked, archive_extraction::Writing::FoldersOnly);
     if (!folder_ops::IsFolder(unpacked + "\\Game\\DATA\\Characters") &&
         !folder_ops::IsFolder(unpacked + "\\DATA\\Characters")) {
       ui.Show(kNotAllValid, packages::kErrorBox);

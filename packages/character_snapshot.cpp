@@ -7,7 +7,6 @@
 
 extern "C" {
 #include "unzip.h"
-#include "iowin32.h"
 #include "zip.h"
 }
 
@@ -87,8 +86,10 @@ bool AddFolder(zipFile zip, const std::string& path, const std::string& entry, c
 }
 
 std::string CommentOf(const std::string& archivePath) {
+  // The C library's buffered files: minizip reads headers a byte at a time,
+  // which unbuffered Win32 reads make many times slower.
   zlib_filefunc64_def io;
-  fill_win32_filefunc64A(&io);
+  fill_fopen64_filefunc(&io);
   unzFile archive = unzOpen2_64(archivePath.c_str(), &io);
   if (!archive) return {};
   unz_global_info64 global;
@@ -122,8 +123,10 @@ bool TakeIfMissing(std::string_view gameFolder) {
   folder_ops::CreateFolderTree(app::ProgramFolder() + "\\Config");
   std::string target = SnapshotPath();
   std::string temporary = target + ".writing";
+  // The C library's buffered files: minizip reads headers a byte at a time,
+  // which unbuffered Win32 reads make many times slower.
   zlib_filefunc64_def io;
-  fill_win32_filefunc64A(&io);
+  fill_fopen64_filefunc(&io);
   zipFile zip = zipOpen2_64(temporary.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
   if (!zip) return false;
   bool ok = AddFolder(zip, characters, "Characters/", InfoOf(root.ftLastWriteTime, root.dwFileAttributes));

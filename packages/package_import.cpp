@@ -95,7 +95,9 @@ void ImportOne(PackageUi& ui, const std::string& path) {
   }
   const std::string scratch = folder_ops::ScratchFolder();
   folder_ops::ResetScratchFolder();
-  archive_extraction::Extract(path, scratch + "\\");
+  // Only the layout is looked at, and the dropped file itself is copied: the
+  // package's folders are made and its data checked, its files not written.
+  archive_extraction::Extract(path, scratch + "\\", archive_extraction::Writing::FoldersOnly);
   if (!folder_ops::IsFolder(scratch + "\\DATA\\Characters") &&
       !folder_ops::IsFolder(scratch + "\\Game\\DATA\\Characters")) {
     RefuseIncompatible(ui);
