@@ -234,7 +234,8 @@ int main(int argc, char** argv) {
   char self[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, self, sizeof self);
   std::string commandLine = "\"" + std::string(self) + "\" --import-for-memory \"" + work + "\" \"" + big + "\"";
-  STARTUPINFOA si = {sizeof si};
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   std::fflush(stdout);
   DWORD memoryCode = 1;

@@ -28,8 +28,8 @@ void ImportOne(packages::PackageUi& ui, const std::string& path);
 // title does not contain ".zip" (letter case significant).
 std::string PackageName(std::string_view droppedPath);
 
-// Names of the subfolders of `folder` in the order the file system lists
-// them, without those whose name starts with ".".
+// The first subfolder of `folder` in the order the file system lists them,
+// passing over names that start with "."; empty when there is none.
 std::string FirstSubfolder(std::string_view folder);
 
 }  // namespace package_import

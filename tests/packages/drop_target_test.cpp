@@ -55,7 +55,8 @@ class DropTargetTest : public test_packages::PackageTest {
     GetModuleFileNameA(nullptr, self, sizeof self);
     std::string commandLine = "\"" + std::string(self) + "\" --drag";
     for (const std::string& path : paths) commandLine += " \"" + path + "\"";
-    STARTUPINFOA si = {sizeof si};
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     EXPECT_TRUE(CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     DWORD start = GetTickCount();

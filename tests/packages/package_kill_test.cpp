@@ -109,7 +109,9 @@ class PackageKillTest : public test_packages::PackageTest {
     }
     for (const auto& [relative, bytes] : stockTables_) {
       auto table = test_support::ReadFileBytes(Game(relative));
-      if (table) ASSERT_EQ(*table, bytes) << "damaged sound table after kill " << round;
+      if (table) {
+        ASSERT_EQ(*table, bytes) << "damaged sound table after kill " << round;
+      }
     }
   }
 
@@ -127,7 +129,8 @@ TEST_F(PackageKillTest, KilledImportsAndRemovalsLeaveWholeListAndPackages) {
   for (int round = 0; round < kKills; ++round) {
     std::string commandLine = "\"" + std::string(self) + "\" --churn \"" + program() + "\" \"" + game() + "\" \"" +
                               downloads_ + "\" " + std::to_string(random());
-    STARTUPINFOA si = {sizeof si};
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     ASSERT_TRUE(CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
                                &si, &pi));
