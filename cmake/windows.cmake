@@ -1,4 +1,5 @@
 # The Windows program, its static libraries and minizip from Debian's source.
+set(MUMIAN_SKIN_ENGINE_DIR ${CMAKE_BINARY_DIR}/skin/engine)
 add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 _WIN32_IE=0x0800 NOMINMAX STRICT)
 add_link_options(-static)
 
@@ -25,7 +26,10 @@ add_executable(MumianSkinMounter WIN32 core/program_start.cpp resources/app.rc)
 target_compile_options(MumianSkinMounter PRIVATE ${MUMIAN_CXX_FLAGS})
 target_link_libraries(MumianSkinMounter PRIVATE mumian_core)
 set_source_files_properties(resources/app.rc PROPERTIES OBJECT_DEPENDS
-  "${CMAKE_SOURCE_DIR}/resources/app.ico;${CMAKE_SOURCE_DIR}/resources/empty_list.bmp;${CMAKE_SOURCE_DIR}/resources/blue_arrow.cur;${CMAKE_SOURCE_DIR}/resources/app.manifest")
+  "${CMAKE_SOURCE_DIR}/resources/app.ico;${CMAKE_SOURCE_DIR}/resources/empty_list.bmp;${CMAKE_SOURCE_DIR}/resources/blue_arrow.cur;${CMAKE_SOURCE_DIR}/resources/app.manifest;${CMAKE_SOURCE_DIR}/resources/skin_data.txt;${MUMIAN_SKIN_ENGINE_DIR}/skin_engine.dll")
+# The skin engine (skin/engine) is built first and its file embedded by app.rc.
+add_dependencies(MumianSkinMounter mumian_skin_engine)
+target_include_directories(MumianSkinMounter PRIVATE ${MUMIAN_SKIN_ENGINE_DIR})
 
 # The new-features file is delivered beside the program.
 add_custom_command(TARGET MumianSkinMounter POST_BUILD

@@ -13,6 +13,8 @@ enum : UINT {
   kSetStatus = WM_APP + 1,
   // The startup worker has finished its steps up to enabling the window.
   kStartupDone = WM_APP + 2,
+  // Rebuilds the skin list; sent by workers, which wait for the refresh.
+  kRefreshList = WM_APP + 3,
   // wParam: a command id. Returns 1 when its menu item is checked. Lets a
   // test driver in another process read check marks, which Wine does not
   // expose through a foreign menu handle.

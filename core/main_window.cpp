@@ -1,6 +1,7 @@
 #include "core/main_window.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <memory>
 #include <string>
@@ -10,25 +11,32 @@
 #include "core/command_ids.h"
 #include "core/main_menu.h"
 #include "core/message_box.h"
+#include "core/resource_data.h"
+#include "core/settings.h"
+#include "core/skin_list_view.h"
 #include "core/startup_worker.h"
 #include "core/text.h"
+#include "desktop/self_restart.h"
+#include "desktop/single_instance.h"
+#include "desktop/tray_icon.h"
 #include "resources/resource_ids.h"
 
 namespace main_window {
 namespace {
 
-constexpr int kStatusBarId = 100;
-constexpr int kEmptyPictureId = 101;
 constexpr int kPictureWidth = 406;
 constexpr int kPictureHeight = 223;
 
 // State of the one main window, attached to it through GWLP_USERDATA.
 struct MainWindow {
   HWND hwnd = nullptr;
-  HWND statusBar = nullptr;
-  HWND emptyPicture = nullptr;
+  HWND list = nullptr;          // 超级列表框_挂载列表
+  HWND statusBar = nullptr;     // 状态条1
+  HWND emptyPicture = nullptr;  // 图片框1
   HMENU menuBar = nullptr;
+  HMENU contextMenu = nullptr;  // 右键菜单
   HBITMAP emptyBitmap = nullptr;
+  HCURSOR cursor = nullptr;
 };
 
 MainWindow* From(HWND hwnd) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
@@ -45,11 +53,16 @@ bool RunsFromTemporaryFolder() {
 
 void CreateControls(MainWindow& w) {
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(w.hwnd, GWLP_HINSTANCE));
+  w.cursor = LoadCursorA(instance, MAKEINTRESOURCEA(IDC_BLUE_ARROW));
+  w.contextMenu = main_menu::CreateContextMenu();
+  w.list = skin_list::Create(w.hwnd);
   w.emptyBitmap = static_cast<HBITMAP>(
       LoadImageA(instance, MAKEINTRESOURCEA(IDB_EMPTY_LIST), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
   w.emptyPicture = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BITMAP, 0, 0, kPictureWidth,
                                    kPictureHeight, w.hwnd, reinterpret_cast<HMENU>(kEmptyPictureId), instance, nullptr);
   SendMessageA(w.emptyPicture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(w.emptyBitmap));
+  // The picture lies over the list while the list is empty.
+  SetWindowPos(w.emptyPicture, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
   w.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, w.hwnd,
                                 reinterpret_cast<HMENU>(kStatusBarId), instance, nullptr);
@@ -64,12 +77,49 @@ bool OnCreate(MainWindow& w) {
     ui::ShowMessage("请不要在压缩包内运行！", MB_ICONERROR);
     return false;
   }
+  single_instance::Enforce();
   std::string caption(app::kProductName);
   caption += " V";
   caption += app::kVersion;
   SetWindowTextA(w.hwnd, caption.c_str());
+  std::string tip(app::kProductName);
+  tip += " v";
+  tip += app::kVersion;
+  tray_icon::Add(w.hwnd, resource_data::Bytes(IDR_APP_ICON_FILE), tip);
+  tray_icon::ShowBalloon(app::kProductName, "托盘功能", NIIF_INFO, 5000);
   startup::StartWorker(w.hwnd);
   return true;
+}
+
+// Rebuilds the list from disk and applies the width rule: up to 16 rows fit
+// the 422-pixel window; from 17 rows the scroll bar needs 439 and a wider list.
+void RefreshList(MainWindow& w) {
+  std::vector<skin_list::Row> rows = skin_list::ReadRows(app::GameFolder());
+  skin_list::Fill(w.list, rows);
+  RECT r;
+  GetWindowRect(w.hwnd, &r);
+  int height = r.bottom - r.top;
+  if (rows.size() <= static_cast<size_t>(skin_list::kRowsBeforeScrolling)) {
+    SetWindowPos(w.hwnd, nullptr, 0, 0, skin_list::kWindowWidth, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    SetWindowPos(w.hwnd, nullptr, 0, 0, skin_list::kWideWindowWidth, height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(w.list, nullptr, 0, 0, skin_list::kWideWidth, skin_list::kHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ShowWindow(w.emptyPicture, rows.empty() ? SW_SHOW : SW_HIDE);
+}
+
+void SetSortMode(MainWindow& w, skin_list::SortMode mode) {
+  skin_list::SetSortMode(w.list, mode);
+  CheckMenuRadioItem(w.menuBar, cmd::kSortNone, cmd::kSortDescending,
+                     cmd::kSortNone + static_cast<int>(mode), MF_BYCOMMAND);
+  RefreshList(w);
+}
+
+void ResetGameFolder() {
+  settings::WriteGameFolder("");
+  self_restart::Run();
 }
 
 void ToggleShowHide(MainWindow& w) {
@@ -90,9 +140,51 @@ void OnCommand(MainWindow& w, int id) {
     case cmd::kExit:
       DestroyWindow(w.hwnd);
       break;
+    case cmd::kRefresh:
+      RefreshList(w);
+      break;
+    case cmd::kSortNone:
+      SetSortMode(w, skin_list::SortMode::kNone);
+      break;
+    case cmd::kSortAscending:
+      SetSortMode(w, skin_list::SortMode::kAscending);
+      break;
+    case cmd::kSortDescending:
+      SetSortMode(w, skin_list::SortMode::kDescending);
+      break;
+    case cmd::kResetGameFolder:
+      ResetGameFolder();
+      break;
     default:
       break;
   }
+}
+
+// The context menu opens only while a row is selected.
+void OnListRightClick(MainWindow& w) {
+  if (skin_list::SelectedRow(w.list) == -1) return;
+  POINT cursor;
+  GetCursorPos(&cursor);
+  TrackPopupMenu(w.contextMenu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, w.hwnd, nullptr);
+}
+
+// Delete on a selected row is the context menu's "删除皮肤".
+void OnListKeyDown(MainWindow& w, WORD key) {
+  if (key == VK_DELETE && skin_list::SelectedRow(w.list) != -1) OnCommand(w, cmd::kDelete);
+}
+
+LRESULT OnNotify(MainWindow& w, const NMHDR& header) {
+  if (header.hwndFrom != w.list) return 0;
+  if (header.code == NM_RCLICK) OnListRightClick(w);
+  if (header.code == LVN_KEYDOWN) OnListKeyDown(w, reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey);
+  return 0;
+}
+
+// The blue arrow over the window, the list and the status bar.
+bool OnSetCursor(MainWindow& w, WORD hitTest) {
+  if (hitTest != HTCLIENT || !w.cursor) return false;
+  SetCursor(w.cursor);
+  return true;
 }
 
 // Closing only hides the window; the program goes on in the tray.
@@ -118,6 +210,7 @@ LRESULT OnQueryMenuCheck(MainWindow& w, int id) {
 
 void OnDestroy(MainWindow& w) {
   if (w.emptyBitmap) DeleteObject(w.emptyBitmap);
+  if (w.contextMenu) DestroyMenu(w.contextMenu);
   PostQuitMessage(0);
 }
 
@@ -151,6 +244,14 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case msg::kStartupDone:
       OnStartupDone(*w);
       return 0;
+    case msg::kRefreshList:
+      RefreshList(*w);
+      return 0;
+    case WM_NOTIFY:
+      return OnNotify(*w, *reinterpret_cast<NMHDR*>(lParam));
+    case WM_SETCURSOR:
+      if (OnSetCursor(*w, LOWORD(lParam))) return TRUE;
+      break;
     case msg::kQueryMenuCheck:
       return OnQueryMenuCheck(*w, static_cast<int>(wParam));
     case WM_DESTROY:

@@ -12,6 +12,10 @@ inline constexpr int kWidth = 412;
 inline constexpr int kHeight = 290;
 inline constexpr int kStatusPanelWidth = 406;
 
+// Child control ids.
+inline constexpr int kStatusBarId = 100;     // 状态条1
+inline constexpr int kEmptyPictureId = 101;  // 图片框1
+
 // Registers the class and creates the window visible but disabled. Returns
 // nullptr when its creation handler ended the program instead.
 HWND Create(HINSTANCE instance);

@@ -9,6 +9,7 @@
 #include "core/app.h"
 #include "core/main_window.h"
 #include "core/text.h"
+#include "desktop/tray_icon.h"
 
 namespace program_start {
 
@@ -34,6 +35,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   InitCommonControlsEx(&controls);
   // Drag and drop and the shell need OLE on the interface thread.
   OleInitialize(nullptr);
+  tray_icon::RegisterTaskbarMessage();
 
   if (main_window::Create(instance)) {
     MSG message;

@@ -19,6 +19,30 @@ std::string_view SkipLeadingBlanks(std::string_view s) {
 
 }  // namespace
 
+ini::Snapshot ReadSnapshot(std::string_view file) {
+  std::string f(SkipLeadingBlanks(file));
+  if (f.empty()) return {};
+  HANDLE h = CreateFileA(f.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(h);
+  return ini::Snapshot(bytes);
+}
+
+std::string ReadFrom(const ini::Snapshot& snapshot, std::string_view section, std::string_view key,
+                     std::string_view fallback) {
+  section = SkipLeadingBlanks(section);
+  key = SkipLeadingBlanks(key);
+  if (section.empty() || key.empty()) return {};
+  std::string value = snapshot.Find(section, key).value_or(std::string(fallback));
+  if (value.size() > kReadBufferSize - 1) value.resize(kReadBufferSize - 1);
+  return value;
+}
+
 std::string ConfigFolder() { return app::ProgramFolder() + "\\Config"; }
 std::string SettingsFile() { return ConfigFolder() + "\\配置.ini"; }
 std::string HeroNameFile() { return ConfigFolder() + "\\英雄名.ini"; }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/ini_text.h"
+
 namespace settings {
 
 inline constexpr std::string_view kKey = "值";
@@ -21,6 +23,12 @@ std::string HeroNameFile();
 // Values longer than the profile buffer (10,240 bytes with its zero) are cut.
 std::string Read(std::string_view file, std::string_view section, std::string_view key,
                  std::string_view fallback = {});
+
+// For many reads of one file: the file as it is now, and a read from it by
+// the same rules as Read.
+ini::Snapshot ReadSnapshot(std::string_view file);
+std::string ReadFrom(const ini::Snapshot& snapshot, std::string_view section, std::string_view key,
+                     std::string_view fallback = {});
 
 // Creates the file when missing (not its folder) and replaces an older value.
 bool Write(std::string_view file, std::string_view section, std::string_view key, std::string_view value);

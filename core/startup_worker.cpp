@@ -9,6 +9,7 @@
 #include "core/app_messages.h"
 #include "core/mount_list.h"
 #include "core/settings.h"
+#include "desktop/game_folder_window.h"
 #include "packages/folder_ops.h"
 
 namespace startup {
@@ -32,14 +33,20 @@ void RunSteps(HWND mainWindow) {
   folder_ops::CreateFolderTree(settings::ConfigFolder());
 
   std::string gameFolder = settings::ReadGameFolder();
+  if (gameFolder.empty()) {
+    // Ends the process one way or the other: a restart or the end of the program.
+    game_folder_window::RunModal(mainWindow);
+    return;
+  }
   app::SetGameFolder(gameFolder);
-  if (!gameFolder.empty()) mount_list::RemoveStrayTemporary(gameFolder);
+  mount_list::RemoveStrayTemporary(gameFolder);
 
   if (settings::ReadVersion() != app::kVersion) {
     settings::WriteVersion(app::kVersion);
     OpenNewFeaturesFile();
   }
 
+  SendMessageA(mainWindow, msg::kRefreshList, 0, 0);
   PostMessageA(mainWindow, msg::kStartupDone, 0, 0);
 }
 

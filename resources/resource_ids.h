@@ -4,3 +4,6 @@
 #define IDI_APP 1
 #define IDB_EMPTY_LIST 101
 #define IDC_BLUE_ARROW 102
+#define IDR_APP_ICON_FILE 103
+#define IDR_SKIN_ENGINE 201
+#define IDR_SKIN_DATA 202

@@ -18,7 +18,8 @@ wine_session_start() {
     local i
     for i in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
   fi
-  "$WINESERVER" -p
+  # An already running server (a lingering one from an earlier command) is fine.
+  "$WINESERVER" -p 2>/dev/null || true
   trap wine_session_stop EXIT
   # Start Wine's own background processes now, on /dev/null: started later by
   # a test program they would inherit its output pipe and hold it open.

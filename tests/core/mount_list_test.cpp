@@ -189,7 +189,8 @@ TEST_F(MountListFileTest, KilledWriterNeverLeavesListMissingOrPartial) {
   constexpr int kKills = 40;
   for (int round = 0; round < kKills; ++round) {
     std::string commandLine = "\"" + std::string(self) + "\" --writer \"" + game() + "\"";
-    STARTUPINFOA si = {sizeof si};
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     ASSERT_TRUE(CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     Sleep(static_cast<DWORD>(30 + delay(random)));

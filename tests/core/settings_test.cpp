@@ -54,6 +54,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{{"EmptyKeyGivesEmptyNotFallback"}, "", "版本", "", "未知", ""}),
     test_support::CaseName());
 
+// Reading many entries from one snapshot follows the same rules as Read.
+TEST_P(ReadSettingTest, SnapshotReadAgreesWithRead) {
+  const ReadCase& c = GetParam();
+  std::string path = folder_ / "配置.ini";
+  ASSERT_TRUE(WriteBytes(path, kFile));
+  std::string file = c.file.empty() ? path : c.file == "missing" ? folder_ / "缺少.ini" : c.file + path;
+  EXPECT_EQ(settings::ReadFrom(settings::ReadSnapshot(file), c.section, c.key, c.fallback), c.expected);
+}
+
 TEST(ReadSettingLimits, EmptyFilePathGivesEmptyText) {
   EXPECT_EQ(settings::Read("", "版本", "值", "未知"), "");
   EXPECT_EQ(settings::Read("  ", "版本", "值", "未知"), "");
@@ -65,6 +74,7 @@ TEST(ReadSettingLimits, LongValueIsCutToTheBuffer) {
   std::string value(12000, 'a');
   ASSERT_TRUE(WriteBytes(path, "[s]\r\n值=" + value + "\r\n"));
   EXPECT_EQ(settings::Read(path, "s", "值").size(), 10239u);
+  EXPECT_EQ(settings::ReadFrom(settings::ReadSnapshot(path), "s", "值").size(), 10239u);
 }
 
 TEST(WriteSettingTest, CreatesFileWithGbkLinesAndReplacesValues) {

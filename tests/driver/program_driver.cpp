@@ -6,8 +6,15 @@
 #include <atomic>
 #include <cstdio>
 
+#include <shellapi.h>
+
+#include <set>
+
 #include "core/app_messages.h"
 #include "core/main_window.h"
+#include "core/skin_list_view.h"
+#include "desktop/game_folder_window.h"
+#include "desktop/tray_icon.h"
 #include "tests/support/files.h"
 
 #ifndef MUMIAN_PROGRAM_EXE
@@ -394,6 +401,210 @@ std::string Program::StatusText() const {
   if (!remote.Read(text.data(), size)) return {};
   text.resize(strnlen(text.c_str(), size));
   return text;
+}
+
+HWND Program::List() const { return GetDlgItem(main_, skin_list::kListId); }
+
+int Program::ListRowCount() const {
+  DWORD_PTR count = 0;
+  SendMessageTimeoutA(List(), LVM_GETITEMCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count);
+  return static_cast<int>(count);
+}
+
+std::string Program::ListCell(int row, int column) const {
+  constexpr size_t kText = 1024;
+  RemoteBuffer remote(process_, sizeof(LVITEMA) + kText);
+  if (!remote.address()) return {};
+  LVITEMA item = {};
+  item.iSubItem = column;
+  item.cchTextMax = kText;
+  item.pszText = static_cast<char*>(remote.address()) + sizeof(LVITEMA);
+  char zero[kText] = {};
+  remote.Write(&item, sizeof item);
+  remote.Write(zero, kText, sizeof(LVITEMA));
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(List(), LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.address()),
+                      SMTO_ABORTIFHUNG, 5000, &ignored);
+  char text[kText] = {};
+  remote.Read(text, kText - 1, sizeof(LVITEMA));
+  return text;
+}
+
+std::vector<std::vector<std::string>> Program::ListRows() const {
+  std::vector<std::vector<std::string>> rows;
+  for (int r = 0, n = ListRowCount(); r < n; ++r) {
+    rows.push_back({ListCell(r, 0), ListCell(r, 1), ListCell(r, 2), ListCell(r, 3)});
+  }
+  return rows;
+}
+
+bool Program::SelectRow(int row) const {
+  RemoteBuffer remote(process_, sizeof(LVITEMA));
+  LVITEMA item = {};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = row >= 0 ? (LVIS_SELECTED | LVIS_FOCUSED) : 0;
+  if (!remote.Write(&item, sizeof item)) return false;
+  DWORD_PTR ok = 0;
+  SendMessageTimeoutA(List(), LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.address()),
+                      SMTO_ABORTIFHUNG, 5000, &ok);
+  return ok != 0;
+}
+
+SIZE Program::ListSize() const {
+  RECT r = {};
+  GetWindowRect(List(), &r);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+bool Program::EmptyPictureVisible() const {
+  HWND picture = GetDlgItem(main_, main_window::kEmptyPictureId);
+  return picture && IsWindowVisible(picture);
+}
+
+void Program::KeyDownOnList(WORD virtualKey) const {
+  PostMessageA(List(), WM_KEYDOWN, virtualKey, 1);
+  PostMessageA(List(), WM_KEYUP, virtualKey, 0xC0000001);
+}
+
+void Program::RightClickList(int row) const {
+  POINT p = {60, 200};
+  if (row >= 0) {
+    RemoteBuffer remote(process_, sizeof(RECT));
+    RECT r = {};
+    r.left = LVIR_BOUNDS;
+    remote.Write(&r, sizeof r);
+    DWORD_PTR ok = 0;
+    SendMessageTimeoutA(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.address()),
+                        SMTO_ABORTIFHUNG, 5000, &ok);
+    remote.Read(&r, sizeof r);
+    p = {r.left + 20, (r.top + r.bottom) / 2};
+  }
+  LPARAM at = MAKELPARAM(p.x, p.y);
+  PostMessageA(List(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+  PostMessageA(List(), WM_RBUTTONUP, 0, at);
+}
+
+HWND Program::WaitPopupMenu(DWORD ms) const {
+  HWND menu = nullptr;
+  WaitFor(
+      [&] {
+        for (HWND h : TopLevelWindows(pid_, "#32768")) {
+          if (IsWindowVisible(h)) {
+            menu = h;
+            return true;
+          }
+        }
+        return false;
+      },
+      ms);
+  return menu;
+}
+
+bool Program::PopupMenuOpen() const { return WaitPopupMenu(0) != nullptr; }
+
+void Program::CloseMenus() const {
+  // The menu's modal loop reads the thread's messages, whichever window they name.
+  for (int i = 0; i < 3 && PopupMenuOpen(); ++i) {
+    PostMessageA(main_, WM_KEYDOWN, VK_ESCAPE, 1);
+    PostMessageA(main_, WM_CANCELMODE, 0, 0);
+    WaitFor([&] { return !PopupMenuOpen(); }, 1000);
+  }
+}
+
+void Program::TrayMouse(UINT mouseMessage) const {
+  PostMessageA(main_, tray_icon::kCallbackMessage, tray_icon::kIconId, mouseMessage);
+}
+
+bool Program::TrayIconPresent() const {
+  // A modify with nothing to change succeeds only while the icon exists.
+  NOTIFYICONDATAA data = {};
+  data.cbSize = NOTIFYICONDATAA_V2_SIZE;
+  data.hWnd = main_;
+  data.uID = tray_icon::kIconId;
+  data.uFlags = 0;
+  return Shell_NotifyIconA(NIM_MODIFY, &data) != FALSE;
+}
+
+HWND Program::WaitWindow(const char* className, DWORD ms) const {
+  HWND found = nullptr;
+  WaitFor(
+      [&] {
+        for (HWND h : TopLevelWindows(pid_, className)) {
+          if (IsWindowVisible(h)) {
+            found = h;
+            return true;
+          }
+        }
+        return false;
+      },
+      ms);
+  return found;
+}
+
+std::string Program::BalloonText() const {
+  for (HWND h : TopLevelWindows(pid_, "tooltips_class32")) {
+    if (!IsWindowVisible(h)) continue;
+    // A tooltip answers WM_GETTEXT with the tip it shows; the system carries
+    // the text across processes.
+    char text[512] = {};
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(h, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, &ignored);
+    if (text[0]) return text;
+  }
+  return {};
+}
+
+bool Program::WaitBalloon(std::string_view text, DWORD ms) const {
+  return WaitFor([&] { return BalloonText() == text; }, ms);
+}
+
+std::vector<DWORD> RunningProgramIds() {
+  std::set<DWORD> ids;
+  for (const char* cls : {main_window::kClassName, game_folder_window::kClassName}) {
+    FindContext ctx{0, cls, {}};
+    EnumWindows(
+        [](HWND hwnd, LPARAM lParam) -> BOOL {
+          auto* c = reinterpret_cast<FindContext*>(lParam);
+          char name[64] = {};
+          GetClassNameA(hwnd, name, sizeof name);
+          if (lstrcmpA(name, c->className) == 0) c->found.push_back(hwnd);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    for (HWND h : ctx.found) {
+      DWORD pid = 0;
+      GetWindowThreadProcessId(h, &pid);
+      ids.insert(pid);
+    }
+  }
+  return {ids.begin(), ids.end()};
+}
+
+bool Program::FollowRestart(DWORD ms) {
+  DWORD exitCode = 1;
+  if (!WaitExit(ms, &exitCode) || exitCode != 0) return false;
+  DWORD old = pid_;
+  DWORD next = 0;
+  if (!WaitFor(
+          [&] {
+            for (DWORD id : RunningProgramIds()) {
+              if (id != old) {
+                next = id;
+                return true;
+              }
+            }
+            return false;
+          },
+          ms)) {
+    return false;
+  }
+  CloseHandle(process_);
+  process_ = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE | PROCESS_VM_OPERATION |
+                             PROCESS_VM_READ | PROCESS_VM_WRITE,
+                         FALSE, next);
+  pid_ = next;
+  main_ = nullptr;
+  return process_ != nullptr;
 }
 
 std::vector<HWND> Program::MessageBoxes() const {

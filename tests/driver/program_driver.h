@@ -110,6 +110,39 @@ class Program {
   void PostToMain(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   std::string StatusText() const;
 
+  // The skin list.
+  HWND List() const;
+  int ListRowCount() const;
+  std::string ListCell(int row, int column) const;
+  std::vector<std::vector<std::string>> ListRows() const;
+  bool SelectRow(int row) const;  // -1 clears the selection
+  SIZE ListSize() const;
+  bool EmptyPictureVisible() const;
+  void KeyDownOnList(WORD virtualKey) const;
+  // On the given row, or below the last row with -1 (empty space).
+  void RightClickList(int row = -1) const;
+
+  // Popup menus (class #32768) of the process: the context menu, the tray menu.
+  HWND WaitPopupMenu(DWORD ms = 3000) const;
+  bool PopupMenuOpen() const;
+  void CloseMenus() const;
+
+  // Tray icon: what the shell would send for a mouse message over the icon,
+  // and whether the shell still holds an icon for the window.
+  void TrayMouse(UINT mouseMessage) const;
+  bool TrayIconPresent() const;
+
+  // Other top-level windows of the process, by class or title.
+  HWND WaitWindow(const char* className, DWORD ms = 5000) const;
+  // The text of the visible balloon tip (tooltip window) of the process.
+  std::string BalloonText() const;
+  bool WaitBalloon(std::string_view text, DWORD ms = 5000) const;
+
+  // After the program restarted itself: waits for this process to end with
+  // code 0 and takes over the new copy once its main window or game-folder
+  // window is up.
+  bool FollowRestart(DWORD ms = 15000);
+
   // Top-level dialog windows (class #32770) of the process.
   std::vector<HWND> MessageBoxes() const;
   std::optional<MessageBoxInfo> WaitMessageBox(DWORD ms = 5000) const;
@@ -136,6 +169,9 @@ class Program {
   DWORD pid_ = 0;
   HWND main_ = nullptr;
 };
+
+// The program's copies running in this session, by the windows they show.
+std::vector<DWORD> RunningProgramIds();
 
 // Polls `ready` every 20 ms until it holds or `ms` pass.
 template <class F>

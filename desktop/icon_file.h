@@ -1,0 +1,14 @@
+// The bytes of an .ico file.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace icon_file {
+
+// The image of the file's first directory entry (16 bytes at offset 6: its
+// size at +8 and its offset at +12, little-endian), or nothing when the file
+// is too short or the image lies outside it.
+std::optional<std::string_view> FirstImage(std::string_view file);
+
+}  // namespace icon_file

@@ -1,0 +1,114 @@
+#include "desktop/tray_icon.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstring>
+
+#include "core/command_ids.h"
+#include "desktop/icon_file.h"
+
+// The tray data has the size this build's shell expects: the form before the
+// GUID field, 488 bytes in the 32-bit build.
+#if !defined(_WIN64)
+static_assert(NOTIFYICONDATAA_V2_SIZE == 488, "tray data of the 32-bit build");
+#endif
+
+namespace tray_icon {
+namespace {
+
+constexpr UINT_PTR kSubclassId = 1;
+
+// Used on the interface thread only (the self-restart's Remove aside).
+NOTIFYICONDATAA g_data;
+UINT g_taskbarCreated = 0;
+
+void CopyText(char* field, size_t width, std::string_view text) {
+  size_t n = std::min(text.size(), width - 1);
+  std::memcpy(field, text.data(), n);
+  field[n] = '\0';
+}
+
+void SetBalloon(std::string_view title, std::string_view text, DWORD iconFlags) {
+  g_data.uFlags = NIF_INFO;
+  CopyText(g_data.szInfoTitle, sizeof g_data.szInfoTitle, title);
+  CopyText(g_data.szInfo, sizeof g_data.szInfo, text);
+  g_data.dwInfoFlags = iconFlags;
+  Shell_NotifyIconA(NIM_MODIFY, &g_data);
+}
+
+// Right button: the menu 菜单 at the cursor. Left button: the window shown and
+// in front, its show/hide item checked.
+void OnTrayMouse(HWND window, UINT mouseMessage) {
+  if (mouseMessage == WM_RBUTTONDOWN) {
+    POINT cursor;
+    GetCursorPos(&cursor);
+    // Without the foreground the menu would not close when clicked away.
+    SetForegroundWindow(window);
+    TrackPopupMenu(GetSubMenu(GetMenu(window), 0), TPM_RIGHTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, cursor.x - 5,
+                   cursor.y - 5, 0, window, nullptr);
+    PostMessageA(window, WM_NULL, 0, 0);
+  } else if (mouseMessage == WM_LBUTTONDOWN) {
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ShowWindow(window, SW_SHOW);
+    CheckMenuItem(GetMenu(window), cmd::kShowHide, MF_BYCOMMAND | MF_CHECKED);
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(window);
+  }
+}
+
+LRESULT CALLBACK TrayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  if (message == WM_DESTROY) {
+    Remove();
+    LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+    RemoveWindowSubclass(window, TrayProc, kSubclassId);
+    return result;
+  }
+  if (message == kCallbackMessage) {
+    OnTrayMouse(window, static_cast<UINT>(lParam));
+    return 0;
+  }
+  if (message == WM_TIMER && wParam == kBalloonTimer) {
+    KillTimer(window, kBalloonTimer);
+    SetBalloon("", "", 0);
+    return 0;
+  }
+  if (g_taskbarCreated != 0 && message == g_taskbarCreated) {
+    g_data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    Shell_NotifyIconA(NIM_ADD, &g_data);
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void RegisterTaskbarMessage() { g_taskbarCreated = RegisterWindowMessageA("TaskbarCreated"); }
+
+void Add(HWND window, std::string_view iconFile, std::string_view tip) {
+  std::memset(&g_data, 0, sizeof g_data);
+  g_data.cbSize = NOTIFYICONDATAA_V2_SIZE;
+  g_data.hWnd = window;
+  g_data.uID = kIconId;
+  g_data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  g_data.uCallbackMessage = kCallbackMessage;
+  if (auto image = icon_file::FirstImage(iconFile)) {
+    g_data.hIcon = CreateIconFromResourceEx(reinterpret_cast<BYTE*>(const_cast<char*>(image->data())),
+                                            static_cast<DWORD>(image->size()), TRUE, 0x00030000, 0, 0,
+                                            LR_DEFAULTCOLOR);
+  }
+  CopyText(g_data.szTip, sizeof g_data.szTip, tip);
+  SetWindowSubclass(window, TrayProc, kSubclassId, 0);
+  Shell_NotifyIconA(NIM_ADD, &g_data);
+}
+
+void ShowBalloon(std::string_view title, std::string_view text, DWORD iconFlags, UINT hideAfterMs) {
+  SetBalloon(title, text, iconFlags);
+  SetTimer(g_data.hWnd, kBalloonTimer, hideAfterMs, nullptr);
+}
+
+void Remove() {
+  if (!g_data.hWnd) return;
+  Shell_NotifyIconA(NIM_DELETE, &g_data);
+}
+
+}  // namespace tray_icon

@@ -1,0 +1,28 @@
+#include "desktop/restart_script.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RestartScriptTest, FillsNameAndDelayIntoTheTemplate) {
+  EXPECT_EQ(restart_script::Build("MUMIAN~1.EXE", 2),
+            "@echo off \r\n@ping 127.0.0.1 -n 2 >nul\r\nstart \"\" \"MUMIAN~1.EXE\"\r\ndel Restart.bat");
+}
+
+TEST(RestartScriptTest, TemplateIsSeventyEightBytesBeforeFilling) {
+  // "<文件名>" is 8 bytes and "秒数" 4 in GBK; filled with themselves the
+  // script keeps the template's length.
+  EXPECT_EQ(restart_script::Build("<文件名>", 0).size(), 78u - 4u + 1u);
+}
+
+TEST(RestartScriptTest, PercentInNameCannotExpandVariables) {
+  EXPECT_EQ(restart_script::Build("a%PATH%b.exe", 2),
+            "@echo off \r\n@ping 127.0.0.1 -n 2 >nul\r\nstart \"\" \"a%%PATH%%b.exe\"\r\ndel Restart.bat");
+}
+
+TEST(RestartScriptTest, ChineseNameKeptByteForByte) {
+  std::string script = restart_script::Build("木棉皮肤挂载器.exe", 2);
+  EXPECT_NE(script.find("start \"\" \"木棉皮肤挂载器.exe\"\r\n"), std::string::npos);
+}
+
+}  // namespace
