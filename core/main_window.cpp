@@ -20,6 +20,7 @@
 #include "desktop/single_instance.h"
 #include "desktop/tray_icon.h"
 #include "resources/resource_ids.h"
+#include "skin/skin_attachment.h"
 
 namespace main_window {
 namespace {
@@ -78,6 +79,7 @@ bool OnCreate(MainWindow& w) {
     return false;
   }
   single_instance::Enforce();
+  skin::AttachSkin();
   std::string caption(app::kProductName);
   caption += " V";
   caption += app::kVersion;

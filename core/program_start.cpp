@@ -10,6 +10,7 @@
 #include "core/main_window.h"
 #include "core/text.h"
 #include "desktop/tray_icon.h"
+#include "skin/skin_attachment.h"
 
 namespace program_start {
 
@@ -36,6 +37,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   // Drag and drop and the shell need OLE on the interface thread.
   OleInitialize(nullptr);
   tray_icon::RegisterTaskbarMessage();
+  skin::LoadEngine();
 
   if (main_window::Create(instance)) {
     MSG message;

@@ -11,6 +11,8 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   wine64 xvfb xauth x11-utils fonts-wine fonts-wqy-microhei locales imagemagick
   cmake ninja-build g++ libz-mingw-w64-dev googletest dpkg-dev python3
+  # loopback peers of the online tests: aiosmtpd, smtp-sink (in postfix), openssl
+  python3-aiosmtpd postfix openssl
 )
 
 missing=()
@@ -45,6 +47,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   real=()
   for p in "${missing[@]}"; do [ "$p" = __update__ ] || real+=("$p"); done
   if [ ${#real[@]} -gt 0 ]; then
+    # postfix is only wanted for its smtp-sink: no mail system is set up.
+    echo "postfix postfix/main_mailer_type select No configuration" | $SUDO debconf-set-selections
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${real[@]}" >/dev/null
   fi
 fi

@@ -259,8 +259,6 @@ int IdentifySystemIcon(HWND box, HWND iconControl) {
   // Another process's window DC reads back black under Wine; the screen does not.
   POINT origin = {0, 0};
   MapWindowPoints(iconControl, nullptr, &origin, 1);
-  POINT corner = {2, 2};
-  MapWindowPoints(box, nullptr, &corner, 1);
   HDC screen = GetDC(nullptr);
   HDC shot = CreateCompatibleDC(screen);
   HBITMAP shotBitmap = CreateCompatibleBitmap(screen, w, h);
@@ -268,7 +266,8 @@ int IdentifySystemIcon(HWND box, HWND iconControl) {
   BitBlt(shot, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
   SelectObject(shot, oldShot);
   std::vector<DWORD> shown = Pixels(shot, shotBitmap, w, h);
-  COLORREF background = GetPixel(screen, corner.x, corner.y);
+  // The icons' corners are transparent: what shows there is the background.
+  COLORREF background = RGB(GetBValue(shown[0]), GetGValue(shown[0]), GetRValue(shown[0]));
 
   int best = 0;
   size_t bestDiff = shown.size();
@@ -645,7 +644,10 @@ std::optional<MessageBoxInfo> Program::WaitMessageBox(DWORD ms) const {
   HWND icon = GetDlgItem(box, 20);
   if (!icon) icon = GetDlgItem(box, 1088);
   if (icon && IsWindowVisible(icon)) {
-    switch (IdentifySystemIcon(box, icon)) {
+    // The box may not have painted its icon yet.
+    int shownIcon = 0;
+    WaitFor([&] { return (shownIcon = IdentifySystemIcon(box, icon)) != 0; }, 2000);
+    switch (shownIcon) {
       case 32513: info.errorIcon = true; break;
       case 32514: info.questionIcon = true; break;
       case 32515: info.warningIcon = true; break;

@@ -1,0 +1,45 @@
+#include "online/startup_notice.h"
+
+#include <shellapi.h>
+
+#include "core/app.h"
+#include "core/command_ids.h"
+#include "core/message_box.h"
+#include "core/text.h"
+#include "online/deploy_settings.h"
+#include "online/http_fetch.h"
+
+namespace startup_notice {
+
+Notice FetchNotice() {
+  Notice n;
+  std::string address = deploy::Load().noticeAddress;
+  std::string page;
+  if (!address.empty()) page = http::DecodePageText(http::PageTextFetch(address, kFetchTimeoutMs));
+  n.fields = notice::ParseFields(page);
+  n.statusText = notice::StatusText(n.fields);
+  return n;
+}
+
+void RunUpdatePrompt(const notice::Fields& fields, HWND mainWindow) {
+  if (!notice::ShouldOfferUpdate(fields, app::kVersion)) return;
+  if (ui::ShowMessage(notice::UpdateQuestion(fields), MB_YESNO | MB_ICONERROR) != IDYES) return;
+  // The address comes from the network: anything but a web address is
+  // dropped without a word rather than handed to the shell.
+  std::string address = text::Trim(fields.download);
+  if (notice::IsWebAddress(address)) {
+    SHELLEXECUTEINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.lpVerb = "open";
+    info.lpFile = address.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    ShellExecuteExA(&info);
+  }
+  // Sent, not posted: the window's own exit handling finishes before the
+  // process goes.
+  if (mainWindow && IsWindow(mainWindow)) SendMessageA(mainWindow, WM_COMMAND, cmd::kExit, 0);
+  ExitProcess(0);
+}
+
+}  // namespace startup_notice
