@@ -1,0 +1,205 @@
+#include "packages/archive_extraction.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include "unzip.h"
+}
+
+#include "core/text.h"
+#include "packages/archive_entry_name.h"
+#include "packages/folder_ops.h"
+
+namespace archive_extraction {
+namespace {
+
+constexpr unsigned long kUtf8NameFlag = 1u << 11;
+constexpr unsigned kChunk = 256 * 1024;
+
+struct ArchiveCloser {
+  void operator()(void* archive) const { unzClose(archive); }
+};
+using Archive = std::unique_ptr<void, ArchiveCloser>;
+
+// UTF-8 to code page 936; fails for a name that code page cannot hold.
+bool Utf8ToGbk(const std::string& utf8, std::string* gbk) {
+  if (utf8.empty()) {
+    gbk->clear();
+    return true;
+  }
+  int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  if (wide <= 0) return false;
+  std::wstring w(static_cast<size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), wide);
+  BOOL lossy = FALSE;
+  int bytes = WideCharToMultiByte(936, 0, w.data(), wide, nullptr, 0, nullptr, &lossy);
+  if (bytes <= 0 || lossy) return false;
+  gbk->assign(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(936, 0, w.data(), wide, gbk->data(), bytes, nullptr, nullptr);
+  return true;
+}
+
+bool ReadEntryName(void* archive, std::string* name, unz_file_info64& info) {
+  if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  // minizip does not terminate a name that fills the buffer: one byte more.
+  std::vector<char> buffer(info.size_filename + 1, '\0');
+  if (unzGetCurrentFileInfo64(archive, &info, buffer.data(), static_cast<uLong>(buffer.size()), nullptr, 0, nullptr,
+                              0) != UNZ_OK) {
+    return false;
+  }
+  std::string raw(buffer.data(), info.size_filename);
+  if (info.flag & kUtf8NameFlag) return Utf8ToGbk(raw, name);
+  *name = std::move(raw);
+  return true;
+}
+
+bool WriteAll(HANDLE file, const char* data, DWORD size) {
+  while (size > 0) {
+    DWORD wrote = 0;
+    if (!WriteFile(file, data, size, &wrote, nullptr) || wrote == 0) return false;
+    data += wrote;
+    size -= wrote;
+  }
+  return true;
+}
+
+void ClearReadOnly(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+}
+
+HANDLE CreateReplacing(const std::string& path) {
+  // A read-only file loses its attribute before it is replaced (asked first:
+  // Wine running as root would write through the attribute and keep it).
+  ClearReadOnly(path);
+  return CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Decompresses the current entry without writing it; false when its data is
+// damaged.
+bool CheckEntry(void* archive, std::vector<char>& buffer) {
+  if (unzOpenCurrentFile(archive) != UNZ_OK) return false;
+  int got = 0;
+  while ((got = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+  }
+  return unzCloseCurrentFile(archive) == UNZ_OK && got == 0;
+}
+
+// Whether the file at `path` already holds `size` bytes with checksum `crc`.
+bool SameFile(const std::string& path, const unz_file_info64& info, std::vector<char>& buffer) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER size;
+  bool same = GetFileSizeEx(file, &size) && static_cast<ZPOS64_T>(size.QuadPart) == info.uncompressed_size;
+  uLong crc = crc32(0L, Z_NULL, 0);
+  DWORD got = 0;
+  while (same && ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), got);
+  }
+  CloseHandle(file);
+  return same && crc == info.crc;
+}
+
+// Streams the current entry into `path`. Removes what it wrote on failure.
+bool WriteEntry(void* archive, const std::string& path, std::vector<char>& buffer) {
+  if (unzOpenCurrentFile(archive) != UNZ_OK) return false;
+  HANDLE file = CreateReplacing(path);
+  if (file == INVALID_HANDLE_VALUE) {
+    unzCloseCurrentFile(archive);
+    return false;
+  }
+  bool ok = true;
+  for (;;) {
+    int got = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    if (!WriteAll(file, buffer.data(), static_cast<DWORD>(got))) {
+      ok = false;
+      break;
+    }
+  }
+  // Closing the entry compares the checksum of everything read.
+  if (unzCloseCurrentFile(archive) != UNZ_OK) ok = false;
+  ok = CloseHandle(file) && ok;
+  if (!ok) DeleteFileA(path.c_str());
+  return ok;
+}
+
+bool WriteEntryWhole(void* archive, const std::string& path, std::vector<char>& buffer) {
+  std::string temporary = path + ".extracting";
+  if (!WriteEntry(archive, temporary, buffer)) return false;
+  if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    ClearReadOnly(path);
+    if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    DeleteFileA(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Extract(std::string_view archivePath, std::string_view destination, Writing writing) {
+  std::string root(destination);
+  while (root.size() > 3 && text::EndsWith(root, "\\")) root.pop_back();
+  if (!folder_ops::CreateFolderTree(root)) return false;
+
+  // The C library's buffered files: minizip reads headers a byte at a time,
+  // which unbuffered Win32 reads make many times slower.
+  zlib_filefunc64_def io;
+  fill_fopen64_filefunc(&io);
+  std::string path(archivePath);
+  Archive archive(unzOpen2_64(path.c_str(), &io));
+  if (!archive) return false;
+
+  std::vector<char> buffer(kChunk);
+  // Entries of one folder usually follow each other: remember the last
+  // folder known to exist instead of asking the file system for each file.
+  std::string knownFolder = root;
+  int step = unzGoToFirstFile(archive.get());
+  for (; step == UNZ_OK; step = unzGoToNextFile(archive.get())) {
+    std::string name;
+    unz_file_info64 info;
+    if (!ReadEntryName(archive.get(), &name, info)) return false;
+    std::optional<archive_entry::Target> target = archive_entry::TargetOf(name);
+    if (!target) continue;  // would land outside the destination
+    std::string full = root + "\\" + target->relativePath;
+    if (target->folder) {
+      if (full != knownFolder && !folder_ops::CreateFolderTree(full)) return false;
+      knownFolder = full;
+      continue;
+    }
+    size_t cut = full.size();
+    // The parent is everything before the last separator (character-wise).
+    for (size_t at = root.size(); at < full.size(); at += text::CharLength(full, at)) {
+      if (full[at] == '\\') cut = at;
+    }
+    std::string parent = full.substr(0, cut);
+    if (parent != knownFolder) {
+      if (!folder_ops::CreateFolderTree(parent)) return false;
+      knownFolder = parent;
+    }
+    bool ok = true;
+    switch (writing) {
+      case Writing::Direct:
+        ok = WriteEntry(archive.get(), full, buffer);
+        break;
+      case Writing::WholeFiles:
+        ok = SameFile(full, info, buffer) || WriteEntryWhole(archive.get(), full, buffer);
+        break;
+      case Writing::FoldersOnly:
+        ok = CheckEntry(archive.get(), buffer);
+        break;
+    }
+    if (!ok) return false;
+  }
+  return step == UNZ_END_OF_LIST_OF_FILE;
+}
+
+}  // namespace archive_extraction

@@ -1,0 +1,34 @@
+// Unpacking a ZIP archive (stored and deflated entries) into a folder,
+// streaming each entry to disk.
+#pragma once
+
+#include <string_view>
+
+namespace archive_extraction {
+
+enum class Writing {
+  // Each file is written under its own name (scratch folders).
+  Direct,
+  // Each file goes to a temporary name beside it and replaces the old file
+  // with one rename once its checksum has been verified: a file of the game
+  // is never left half written or damaged. A file that already holds the
+  // entry's bytes (same size and checksum) is left as it is.
+  WholeFiles,
+  // Only the folders are made, for every folder entry and every file's
+  // folder, exactly as a full unpacking makes them; each file's data is
+  // decompressed and checked but not written. For looking at a package's
+  // layout without writing (and later deleting) thousands of files.
+  FoldersOnly,
+};
+
+// Creates `destination` with its parents, then writes every entry below it
+// under the entry's relative name ("/" and "\" separate folders; names
+// flagged as UTF-8 are converted to code page 936). Folder entries create
+// folders; a file that exists is replaced, read-only or not. Entries that
+// would land outside the destination are skipped. Fails when the archive
+// cannot be opened or read, or an entry cannot be written or fails its
+// checksum; it stops there, the failing file removed, and keeps what it
+// wrote before.
+bool Extract(std::string_view archivePath, std::string_view destination, Writing writing = Writing::Direct);
+
+}  // namespace archive_extraction

@@ -1,0 +1,85 @@
+#include "packages/batch_import.h"
+
+#include <windows.h>
+#include <commdlg.h>
+#include <shlwapi.h>
+
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "core/mount_list.h"
+#include "packages/archive_extraction.h"
+#include "packages/character_snapshot.h"
+#include "packages/drop_text.h"
+#include "packages/folder_ops.h"
+#include "packages/game_paths.h"
+#include "packages/package_import.h"
+
+namespace batch_import {
+namespace {
+
+std::string FileTitle(const std::string& path) {
+  char title[MAX_PATH + 1] = {};
+  return GetFileTitleA(path.c_str(), title, sizeof title) == 0 ? std::string(title) : std::string();
+}
+
+}  // namespace
+
+void Run(packages::PackageUi& ui, std::string_view droppedText) {
+  const std::vector<std::string> items = drop_text::Items(droppedText);
+  for (const std::string& item : items) {
+    if (!drop_text::EndsWithZip(item)) {
+      ui.Show(kNotAllZip, packages::kErrorBox);
+      return;
+    }
+  }
+
+  // Start from an empty scratch folder, so that nothing left by an earlier
+  // operation can pass for an unpacked package.
+  const std::string scratch = folder_ops::ScratchFolder();
+  folder_ops::ResetScratchFolder();
+  for (const std::string& item : items) {
+    std::string unpacked = scratch + "\\" + FileTitle(item);
+    archive_extraction::Extract(item, unpacked, archive_extraction::Writing::FoldersOnly);
+    if (!folder_ops::IsFolder(unpacked + "\\Game\\DATA\\Characters") &&
+        !folder_ops::IsFolder(unpacked + "\\DATA\\Characters")) {
+      ui.Show(kNotAllValid, packages::kErrorBox);
+      folder_ops::ResetScratchFolder();
+      return;
+    }
+  }
+
+  const std::string game = app::GameFolder();
+  std::vector<std::string> names;
+  for (const std::string& item : items) {
+    names.push_back(package_import::PackageName(item));
+    if (PathFileExistsA(game_paths::SkinPath(game, names.back()).c_str())) {
+      ui.Show(kSomeThere, packages::kErrorBox);
+      folder_ops::ResetScratchFolder();
+      return;
+    }
+  }
+
+  const std::string skins = game_paths::SkinsFolder(game);
+  if (!folder_ops::IsFolder(skins)) folder_ops::CreateFolderTree(skins);
+  // All or none: a copy that fails takes back the copies made before it,
+  // and nothing is mounted.
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!folder_ops::CopyFileWhole(items[i], game_paths::SkinPath(game, names[i]))) {
+      for (size_t made = 0; made < i; ++made) DeleteFileA(game_paths::SkinPath(game, names[made]).c_str());
+      ui.Show(package_import::kCopyFailed, packages::kErrorBox);
+      folder_ops::ResetScratchFolder();
+      return;
+    }
+  }
+  for (const std::string& name : names) {
+    mount_list::Edit(
+        game, [&](const std::string& loaded) { return mount_list::AppendMountLine(loaded, name); },
+        mount_list::Keep::Loaded);
+  }
+  character_snapshot::Restore(game);
+  ui.RefreshList();
+}
+
+}  // namespace batch_import

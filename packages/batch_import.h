@@ -1,0 +1,18 @@
+// Several files dropped at once: all are imported, or none.
+#pragma once
+
+#include <string_view>
+
+#include "packages/package_ui.h"
+
+namespace batch_import {
+
+inline constexpr std::string_view kNotAllZip = "全部挂载包后缀必须为zip";
+inline constexpr std::string_view kNotAllValid = "全部挂载包必须格式正确";
+inline constexpr std::string_view kSomeThere = "全部挂载包必须未存在挂载";
+
+// Checks every item's name, then every package's layout, then that none is
+// in the Skins folder yet; only then copies and mounts them all.
+void Run(packages::PackageUi& ui, std::string_view droppedText);
+
+}  // namespace batch_import

@@ -1,0 +1,47 @@
+// The main window's way into the package operations. Each call queues its
+// operation on the operation worker (operation_queue.h) and returns at once;
+// operations run one at a time, in the order they were asked for. Inputs are
+// taken when the command is given: a file name and state word are the
+// selected row's cells then (empty when no row is selected).
+//
+// `ui` must outlive every queued operation (it is the main window's).
+#pragma once
+
+#include <string>
+
+#include "packages/package_ui.h"
+
+namespace package_commands {
+
+// Files dropped on the main window (the drop target's Dropped-file text).
+void Drop(packages::PackageUi& ui, std::string droppedText);
+
+// 右键菜单 "暂停挂载" / "恢复挂载".
+void Pause(packages::PackageUi& ui, std::string fileName, std::string stateWord);
+void Resume(packages::PackageUi& ui, std::string fileName, std::string stateWord);
+
+// 工具 "修复挂载无效".
+void Repair(packages::PackageUi& ui);
+
+// 右键菜单 "删除皮肤" and the Delete key.
+void Delete(packages::PackageUi& ui, std::string fileName);
+
+// 右键菜单 "全部删除" and 编辑 "删除全部皮肤".
+void DeleteAll(packages::PackageUi& ui);
+
+// 右键菜单 "移至DATA".
+void MoveToData(std::string fileName);
+
+// From the startup worker, once the Game folder is known: empties the
+// scratch folder, deletes copies into the Skins folder that a killed run
+// left half made, and takes the snapshot of the game's character tree if
+// this game folder has none yet. Queued like every operation, so it never
+// overlaps one.
+void Startup();
+
+// From the main window's destroy handler: empties the scratch folder when no
+// operation is running or waiting, and lets no queued operation start
+// afterwards. Never waits.
+void Shutdown();
+
+}  // namespace package_commands

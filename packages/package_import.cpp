@@ -1,0 +1,117 @@
+#include "packages/package_import.h"
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include "core/app.h"
+#include "core/mount_list.h"
+#include "core/settings.h"
+#include "core/text.h"
+#include "packages/archive_extraction.h"
+#include "packages/batch_import.h"
+#include "packages/character_snapshot.h"
+#include "packages/drop_text.h"
+#include "packages/folder_ops.h"
+#include "packages/game_paths.h"
+#include "packages/hero_names.h"
+
+namespace package_import {
+
+using packages::PackageUi;
+
+std::string PackageName(std::string_view droppedPath) {
+  std::string path(droppedPath);
+  char title[MAX_PATH + 1] = {};
+  std::string name;
+  if (GetFileTitleA(path.c_str(), title, sizeof title) == 0) name = title;
+  if (!text::Contains(name, ".zip")) name += ".zip";
+  return name;
+}
+
+std::string FirstSubfolder(std::string_view folder) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((std::string(folder) + "\\*.*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return {};
+  std::string first;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && found.cFileName[0] != '.') {
+      first = found.cFileName;
+      break;
+    }
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return first;
+}
+
+namespace {
+
+void RefuseIncompatible(PackageUi& ui) {
+  ui.Show(kIncompatible, packages::kPlainBox);
+  folder_ops::ResetScratchFolder();
+}
+
+// The worker part: the package is unpacked into the scratch folder and holds
+// a Character folder.
+void Import(PackageUi& ui, const std::string& path) {
+  const std::string game = app::GameFolder();
+  const std::string scratch = folder_ops::ScratchFolder();
+  std::string characters = scratch + "\\Game\\DATA\\Characters";
+  if (!folder_ops::IsFolder(characters)) characters = scratch + "\\DATA\\Characters";
+  // Without a champion folder there is no hero, and no data folder to clear:
+  // never let an empty name make Game\DATA\Characters itself the target.
+  const std::string hero = FirstSubfolder(characters);
+  if (hero.empty()) {
+    RefuseIncompatible(ui);
+    return;
+  }
+  const std::string name = PackageName(path);
+  const std::string skins = game_paths::SkinsFolder(game);
+  if (!folder_ops::IsFolder(skins)) folder_ops::CreateFolderTree(skins);
+  const std::string target = game_paths::SkinPath(game, name);
+  if (folder_ops::IsFile(target)) {
+    ui.Show(kAlreadyThere, packages::kErrorBox);
+    return;
+  }
+  // The copy comes before the champion's data folder is cleared, so that a
+  // package that cannot be copied changes nothing in the game.
+  if (!folder_ops::CopyFileWhole(path, target)) {
+    ui.Show(kCopyFailed, packages::kErrorBox);
+    folder_ops::ResetScratchFolder();
+    return;
+  }
+  folder_ops::RemoveFolderTree(game_paths::CharactersFolder(game) + "\\" + hero);
+  mount_list::Edit(game, [&](const std::string& loaded) { return mount_list::AppendMountLine(loaded, name); });
+  settings::Write(settings::HeroNameFile(), name, settings::kKey, hero_names::DisplayName(hero));
+  character_snapshot::Restore(game);
+  ui.RefreshList();
+}
+
+}  // namespace
+
+void ImportOne(PackageUi& ui, const std::string& path) {
+  if (!drop_text::EndsWithZip(path)) {
+    ui.Show(kNotZip, packages::kErrorBox);
+    return;
+  }
+  const std::string scratch = folder_ops::ScratchFolder();
+  folder_ops::ResetScratchFolder();
+  // Only the layout is looked at, and the dropped file itself is copied: the
+  // package's folders are made and its data checked, its files not written.
+  archive_extraction::Extract(path, scratch + "\\", archive_extraction::Writing::FoldersOnly);
+  if (!folder_ops::IsFolder(scratch + "\\DATA\\Characters") &&
+      !folder_ops::IsFolder(scratch + "\\Game\\DATA\\Characters")) {
+    RefuseIncompatible(ui);
+    return;
+  }
+  Import(ui, path);
+}
+
+void HandleDrop(PackageUi& ui, std::string_view droppedText) {
+  if (drop_text::HoldsSeveralFiles(droppedText)) {
+    batch_import::Run(ui, droppedText);
+    return;
+  }
+  ImportOne(ui, text::ReplaceAll(droppedText, "\r\n", ""));
+}
+
+}  // namespace package_import

@@ -1,0 +1,26 @@
+// What the package operations need from the main window. The operations run
+// on the operation worker (operation_queue.h), so both calls come from that
+// thread; the window implements them without blocking on its own thread.
+#pragma once
+
+#include <string_view>
+
+namespace packages {
+
+// Message box flags as MessageBoxA takes them.
+inline constexpr unsigned kPlainBox = 0;      // MB_OK
+inline constexpr unsigned kErrorBox = 16;     // MB_OK | MB_ICONERROR
+inline constexpr unsigned kQuestionBox = 36;  // MB_YESNO | MB_ICONQUESTION
+inline constexpr unsigned kInfoBox = 64;      // MB_OK | MB_ICONINFORMATION
+inline constexpr int kYes = 6;                // IDYES
+
+struct PackageUi {
+  virtual ~PackageUi() = default;
+  // A task-modal message box with the caption "信息：" and no owner; returns
+  // the button pressed (IDOK, IDYES, IDNO).
+  virtual int Show(std::string_view text, unsigned flags) = 0;
+  // Rebuilds the skin list from disk.
+  virtual void RefreshList() = 0;
+};
+
+}  // namespace packages

@@ -1,0 +1,122 @@
+// Several packages dropped at once: all of them or none.
+#include "packages/batch_import.h"
+
+#include <gtest/gtest.h>
+
+#include "packages/drop_text.h"
+#include "packages/package_import.h"
+#include "tests/packages/package_fixture.h"
+
+namespace {
+
+using test_packages::PackageEntries;
+using test_packages::Shown;
+using test_support::FileExists;
+using test_support::ReadBytes;
+
+class BatchImportTest : public test_packages::PackageTest {
+ protected:
+  void Drop(const std::vector<std::string>& paths) {
+    package_import::HandleDrop(ui_, drop_text::FromPaths(paths));
+  }
+  void ExpectRefused(std::string_view message, const std::map<std::string, std::string>& before) {
+    EXPECT_EQ(ui_.shown(), (std::vector<Shown>{{std::string(message), packages::kErrorBox}}));
+    EXPECT_EQ(ui_.refreshes(), 0);
+    EXPECT_EQ(GameFiles(), before);
+  }
+};
+
+TEST_F(BatchImportTest, ImportsAllInOrderWithoutHeroNames) {
+  std::string a = MakePackage("a.zip", PackageEntries("Game/DATA", "Ahri"));
+  std::string b = MakePackage("b.zip", PackageEntries("DATA", "Aatrox"));
+  auto expected = GameFiles();
+  expected["Game\\Skins\\a.zip"] = ReadBytes(a);
+  expected["Game\\Skins\\b.zip"] = ReadBytes(b);
+  expected["Game\\ClientZips.txt"] = "Aatrox.zip\r\nYasuo.zip\r\nSkins\\a.zip\r\nSkins\\b.zip";
+  Drop({a, b});
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>{});
+  EXPECT_EQ(ui_.refreshes(), 1);
+  // Loose champion files stay: the batch clears no data folder.
+  EXPECT_EQ(GameFiles(), expected);
+  EXPECT_EQ(HeroOf("a.zip"), "<none>");
+  EXPECT_EQ(HeroOf("b.zip"), "<none>");
+  EXPECT_EQ(ScratchEntries(), std::vector<std::string>{});
+}
+
+TEST_F(BatchImportTest, NameWithoutZipSuffixStopsBeforeUnpacking) {
+  std::string a = MakePackage("a.zip", PackageEntries("DATA", "Ahri"));
+  std::string notes = Outside("下载\\notes.txt");
+  ASSERT_TRUE(test_support::WriteBytes(notes, "notes"));
+  ASSERT_TRUE(test_support::WriteBytes(Scratch() + "\\left.txt", "left by an earlier run"));
+  auto before = GameFiles();
+  Drop({a, notes});
+  ExpectRefused(batch_import::kNotAllZip, before);
+  EXPECT_EQ(ScratchEntries(), std::vector<std::string>{"left.txt"});
+}
+
+TEST_F(BatchImportTest, PackageWithoutLayoutStopsAll) {
+  std::string a = MakePackage("a.zip", PackageEntries("DATA", "Ahri"));
+  std::string b = MakePackage("b.zip", PackageEntries("Other", "Ahri"));
+  auto before = GameFiles();
+  Drop({a, b});
+  ExpectRefused(batch_import::kNotAllValid, before);
+  EXPECT_EQ(ScratchEntries(), std::vector<std::string>{});
+}
+
+TEST_F(BatchImportTest, NonZipArchiveStopsAll) {
+  std::string a = MakePackage("a.zip", PackageEntries("DATA", "Ahri"));
+  std::string b = Outside("下载\\b.zip");
+  ASSERT_TRUE(test_support::WriteBytes(b, "not an archive"));
+  auto before = GameFiles();
+  Drop({a, b});
+  ExpectRefused(batch_import::kNotAllValid, before);
+}
+
+TEST_F(BatchImportTest, PackageAlreadyPresentStopsAll) {
+  std::string a = MakePackage("a.zip", PackageEntries("DATA", "Ahri"));
+  std::string b = MakePackage("b.zip", PackageEntries("DATA", "Aatrox"));
+  ASSERT_TRUE(test_support::WriteBytes(Skin("b.zip"), "older b"));
+  auto before = GameFiles();
+  Drop({a, b});
+  ExpectRefused(batch_import::kSomeThere, before);
+  EXPECT_EQ(ScratchEntries(), std::vector<std::string>{});
+}
+
+TEST_F(BatchImportTest, FolderOfThePackagesNameCountsAsPresent) {
+  std::string a = MakePackage("a.zip", PackageEntries("DATA", "Ahri"));
+  std::string b = MakePackage("b.zip", PackageEntries("DATA", "Aatrox"));
+  ASSERT_TRUE(test_support::MakeFolders(Skin("a.zip")));
+  auto before = GameFiles();
+  Drop({a, b});
+  ExpectRefused(batch_import::kSomeThere, before);
+}
+
+TEST_F(BatchImportTest, FailedCopyTakesBackTheBatchsCopiesAndMountsNothing) {
+  std::string a = MakePackage("a.zip", PackageEntries("DATA", "Ahri"));
+  std::string b = MakePackage("b.zip", PackageEntries("DATA", "Aatrox"));
+  std::string c = MakePackage("c.zip", PackageEntries("DATA", "Zed"));
+  ASSERT_TRUE(test_support::MakeFolders(Skin("c.zip.copying")));
+  auto before = GameFiles();
+  Drop({a, b, c});
+  EXPECT_EQ(ui_.shown(), (std::vector<Shown>{{std::string(package_import::kCopyFailed), packages::kErrorBox}}));
+  EXPECT_EQ(GameFiles(), before);
+  EXPECT_FALSE(FileExists(Skin("a.zip")));
+  EXPECT_EQ(ScratchEntries(), std::vector<std::string>{});
+}
+
+TEST_F(BatchImportTest, StaleScratchContentCannotPassForAPackage) {
+  // What a move into DATA leaves behind must not make a bad package pass.
+  ASSERT_TRUE(test_support::MakeFolders(Scratch() + "\\b\\DATA\\Characters\\Ahri"));
+  std::string a = MakePackage("a.zip", PackageEntries("DATA", "Ahri"));
+  std::string b = MakePackage("b", {{"readme.txt", "no layout"}});
+  auto before = GameFiles();
+  Drop({a, b});
+  ExpectRefused(batch_import::kNotAllZip, before);
+  ui_.Clear();
+  std::string b2 = MakePackage("b.zip", {{"readme.txt", "no layout"}});
+  ASSERT_TRUE(test_support::MakeFolders(Scratch() + "\\b.zip\\DATA\\Characters\\Ahri"));
+  Drop({a, b2});
+  ExpectRefused(batch_import::kNotAllValid, before);
+}
+
+}  // namespace

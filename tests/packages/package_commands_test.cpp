@@ -1,0 +1,56 @@
+// The main window's entry points: queued in order, inputs taken when the
+// command is given, and the chores of start and end.
+#include "packages/package_commands.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "packages/character_snapshot.h"
+#include "packages/mount_switch.h"
+#include "packages/operation_queue.h"
+#include "packages/package_import.h"
+#include "packages/skin_removal.h"
+#include "tests/packages/package_fixture.h"
+
+namespace {
+
+using test_packages::Shown;
+using test_support::FileExists;
+
+class PackageCommandsTest : public test_packages::PackageTest {};
+
+TEST_F(PackageCommandsTest, CommandsRunInTheOrderGiven) {
+  std::string package = MakePackage("a.zip", test_packages::PackageEntries("DATA", "Ahri"));
+  package_commands::Drop(ui_, package);
+  package_commands::Pause(ui_, "a.zip", "挂载");
+  package_commands::Resume(ui_, "a.zip", "未挂载");
+  package_commands::Delete(ui_, "a.zip");
+  package_commands::Repair(ui_);
+  operation_queue::WaitIdle();
+  EXPECT_EQ(ui_.shown(), (std::vector<Shown>{{std::string(mount_switch::kPaused), packages::kInfoBox},
+                                             {std::string(mount_switch::kResumed), packages::kInfoBox},
+                                             {std::string(skin_removal::kQuestion), packages::kQuestionBox},
+                                             {std::string(mount_switch::kRepaired), packages::kInfoBox}}));
+  EXPECT_FALSE(FileExists(Skin("a.zip")));
+}
+
+TEST_F(PackageCommandsTest, StartupClearsLeftoversAndTakesTheSnapshot) {
+  ASSERT_TRUE(test_support::WriteBytes(Skin("a.zip.copying"), "half a package"));
+  ASSERT_TRUE(test_support::WriteBytes(Skin("b.zip"), "PK"));
+  ASSERT_TRUE(test_support::WriteBytes(Scratch() + "\\left.txt", "x"));
+  DeleteFileA(character_snapshot::SnapshotPath().c_str());
+  package_commands::Startup();
+  operation_queue::WaitIdle();
+  EXPECT_FALSE(FileExists(Skin("a.zip.copying")));
+  EXPECT_TRUE(FileExists(Skin("b.zip")));
+  EXPECT_EQ(ScratchEntries(), std::vector<std::string>{});
+  EXPECT_TRUE(character_snapshot::HasSnapshotOf(game()));
+}
+
+TEST_F(PackageCommandsTest, ShutdownEmptiesTheScratchFolderWhenIdle) {
+  ASSERT_TRUE(test_support::WriteBytes(Scratch() + "\\left.txt", "x"));
+  package_commands::Shutdown();
+  EXPECT_EQ(ScratchEntries(), std::vector<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include "tests/packages/package_fixture.h"
+
+#include <windows.h>
+
+#include <functional>
+
+#include "core/app.h"
+#include "core/settings.h"
+#include "packages/character_snapshot.h"
+
+namespace test_packages {
+
+void PrintTo(const Shown& shown, std::ostream* os) { *os << "{" << shown.text << ", " << shown.flags << "}"; }
+
+int FakeUi::Show(std::string_view text, unsigned flags) {
+  std::lock_guard<std::mutex> hold(lock_);
+  shown_.push_back({std::string(text), flags});
+  if ((flags & 0xF) == MB_YESNO) return answer;
+  return IDOK;
+}
+
+void FakeUi::RefreshList() {
+  std::lock_guard<std::mutex> hold(lock_);
+  ++refreshes_;
+}
+
+std::vector<Shown> FakeUi::shown() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return shown_;
+}
+
+int FakeUi::refreshes() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return refreshes_;
+}
+
+void FakeUi::Clear() {
+  std::lock_guard<std::mutex> hold(lock_);
+  shown_.clear();
+  refreshes_ = 0;
+}
+
+const std::map<std::string, std::string> kStockGameFiles = {
+    {"lol.launcher_tencent.exe", "MZ launcher"},
+    {"Game\\ClientZips.txt", "Aatrox.zip\r\nYasuo.zip\r\n"},
+    {"Game\\DATA\\Characters\\Ahri\\Skins\\Base\\Sounds\\Ahri_Base_EventLookupTable.csv", "ahri,stock,table"},
+    {"Game\\DATA\\Characters\\Ahri\\Ahri.dds", "stock ahri texture"},
+    {"Game\\DATA\\Characters\\Aatrox\\Skins\\Base\\Sounds\\Aatrox_Base_EventLookupTable.csv", "aatrox,stock"},
+    {"Game\\DATA\\Characters\\Aatrox\\Aatrox.dds", "stock aatrox texture"},
+    {"Game\\DATA\\Particles\\x.troybin", "stock particle"},
+};
+
+PackageTest::PackageTest() {
+  program_ = root_ / "程序 目录";
+  game_ = root_ / "英雄联盟";
+  test_support::MakeFolders(program_ + "\\Config");
+  test_support::MakeFolders(game_ + "\\Game\\Skins");
+  for (const auto& [relative, bytes] : kStockGameFiles) {
+    std::string path = game_ + "\\" + relative;
+    test_support::MakeFolders(path.substr(0, path.find_last_of('\\')));
+    test_support::WriteBytes(path, bytes);
+  }
+  app::SetProgramFolder(program_);
+  app::SetGameFolder(game_);
+  character_snapshot::TakeIfMissing(game_);
+  test_support::MakeFolders(program_ + "\\zip");
+}
+
+PackageTest::~PackageTest() = default;
+
+std::string PackageTest::HeroOf(std::string_view packageName) const {
+  return settings::Read(settings::HeroNameFile(), packageName, settings::kKey, "<none>");
+}
+
+std::string PackageTest::MakePackage(std::string_view fileName, const std::vector<ZipEntry>& entries) const {
+  std::string folder = root_ / "下载";
+  test_support::MakeFolders(folder);
+  std::string path = folder + "\\" + std::string(fileName);
+  EXPECT_TRUE(MakeZip(path, entries)) << path;
+  return path;
+}
+
+namespace {
+
+void Walk(const std::string& folder, const std::string& relative,
+          const std::function<void(const std::string&, const std::string&, bool)>& visit) {
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return;
+  do {
+    std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    std::string path = folder + "\\" + name;
+    std::string rel = relative.empty() ? name : relative + "\\" + name;
+    bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    visit(path, rel, isFolder);
+    if (isFolder) Walk(path, rel, visit);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+}
+
+}  // namespace
+
+std::map<std::string, std::string> PackageTest::GameFiles() const {
+  std::map<std::string, std::string> files;
+  Walk(game_, "", [&](const std::string& path, const std::string& rel, bool isFolder) {
+    files[rel] = isFolder ? "<folder>" : test_support::ReadBytes(path);
+  });
+  return files;
+}
+
+std::vector<std::string> PackageTest::ScratchEntries() const {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((Scratch() + "\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::string name = found.cFileName;
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return names;
+}
+
+std::vector<std::string> PackageTest::StrayEntries() const {
+  std::vector<std::string> stray;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA((root_.path() + "\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return stray;
+  do {
+    std::string name = found.cFileName;
+    if (name != "." && name != ".." && name != "程序 目录" && name != "英雄联盟" && name != "下载") {
+      stray.push_back(name);
+    }
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return stray;
+}
+
+}  // namespace test_packages

@@ -1,0 +1,79 @@
+// A program folder and a game folder for the package operations, and a
+// window stand-in that records what the operations show.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "packages/package_ui.h"
+#include "tests/packages/zip_maker.h"
+#include "tests/support/files.h"
+
+namespace test_packages {
+
+struct Shown {
+  std::string text;
+  unsigned flags;
+  bool operator==(const Shown&) const = default;
+};
+void PrintTo(const Shown& shown, std::ostream* os);
+
+// Records message boxes and refreshes; answers every box with `answer`
+// (IDOK for boxes without Yes and No).
+class FakeUi : public packages::PackageUi {
+ public:
+  int Show(std::string_view text, unsigned flags) override;
+  void RefreshList() override;
+
+  std::vector<Shown> shown() const;
+  int refreshes() const;
+  void Clear();
+  int answer = packages::kYes;
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<Shown> shown_;
+  int refreshes_ = 0;
+};
+
+// The stock files of the game that every test starts from: two champions
+// with their sound tables and a loose texture each.
+extern const std::map<std::string, std::string> kStockGameFiles;
+
+class PackageTest : public testing::Test {
+ protected:
+  PackageTest();
+  ~PackageTest() override;
+
+  std::string program() const { return program_; }
+  std::string game() const { return game_; }
+  std::string Program(std::string_view relative) const { return program_ + "\\" + std::string(relative); }
+  std::string Game(std::string_view relative) const { return game_ + "\\" + std::string(relative); }
+  std::string Outside(std::string_view relative) const { return root_.path() + "\\" + std::string(relative); }
+  std::string Scratch() const { return Program("zip"); }
+  std::string MountList() const { return Game("Game\\ClientZips.txt"); }
+  std::string Skin(std::string_view name) const { return Game("Game\\Skins\\" + std::string(name)); }
+  std::string HeroOf(std::string_view packageName) const;
+
+  // A ZIP archive outside both folders, as the player's download.
+  std::string MakePackage(std::string_view fileName, const std::vector<ZipEntry>& entries) const;
+
+  // Every file below the game folder with its bytes.
+  std::map<std::string, std::string> GameFiles() const;
+  // Names of the files and folders directly in the scratch folder.
+  std::vector<std::string> ScratchEntries() const;
+  // Whether anything exists below root_ besides the program, the game and
+  // the packages the test made.
+  std::vector<std::string> StrayEntries() const;
+
+  test_support::TempFolder root_;
+  std::string program_, game_;
+  FakeUi ui_;
+};
+
+}  // namespace test_packages

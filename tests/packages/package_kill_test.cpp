@@ -1,0 +1,173 @@
+// A process killed at any moment of an import or a removal leaves a whole
+// mount list, and every package it names is a whole file in the Skins folder.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <random>
+#include <set>
+
+#include "core/app.h"
+#include "core/mount_list.h"
+#include "packages/batch_import.h"
+#include "packages/drop_text.h"
+#include "packages/operation_queue.h"
+#include "packages/package_commands.h"
+#include "packages/package_import.h"
+#include "packages/skin_removal.h"
+#include "tests/packages/package_fixture.h"
+
+namespace {
+
+using test_support::ReadBytes;
+
+const char* const kHeroes[] = {"Ahri", "Aatrox", "Zed", "Vi", "Jinx"};
+constexpr int kPackages = 5;
+
+std::string PackageFile(const std::string& downloads, int i) {
+  return downloads + "\\包" + std::to_string(i) + ".zip";
+}
+
+std::string ReadyEventName(DWORD pid) { return "mumian-kill-test-ready-" + std::to_string(pid); }
+
+// Child mode: imports and removes packages in a loop until it is killed.
+int RunChurn(const std::string& program, const std::string& game, const std::string& downloads, unsigned seed) {
+  app::SetProgramFolder(program);
+  app::SetGameFolder(game);
+  test_packages::FakeUi ui;
+  std::mt19937 random(seed);
+  // Tells the parent that the process has started: kills count from here.
+  HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, ReadyEventName(GetCurrentProcessId()).c_str());
+  if (ready) SetEvent(ready);
+  for (;;) {
+    int choice = static_cast<int>(random() % 10);
+    int i = static_cast<int>(random() % kPackages);
+    if (choice < 4) {
+      package_import::HandleDrop(ui, PackageFile(downloads, i));
+    } else if (choice < 6) {
+      int j = (i + 1) % kPackages;
+      package_import::HandleDrop(ui, drop_text::FromPaths({PackageFile(downloads, i), PackageFile(downloads, j)}));
+    } else if (choice < 9) {
+      auto listed = skin_removal::ListedPackages(game);
+      if (!listed.empty()) skin_removal::RemoveOne(ui, listed[random() % listed.size()]);
+    } else {
+      skin_removal::RemoveAll(ui);
+    }
+  }
+}
+
+class PackageKillTest : public test_packages::PackageTest {
+ protected:
+  void SetUp() override {
+    downloads_ = Outside("下载");
+    std::mt19937 random(7);
+    for (int i = 0; i < kPackages; ++i) {
+      // Incompressible bytes under a name that unpacking skips: the package
+      // is large to copy yet quick to unpack, so that kills often land while
+      // it is being copied into the Skins folder.
+      std::string payload(8000000 + i * 500000, '\0');
+      for (size_t at = 0; at + 4 <= payload.size(); at += 4) {
+        uint32_t word = static_cast<uint32_t>(random());
+        memcpy(&payload[at], &word, 4);
+      }
+      auto entries = test_packages::PackageEntries(i % 2 ? "DATA" : "Game/DATA", kHeroes[i]);
+      entries.push_back({"../skipped/payload.bin", payload, false});
+      std::string path = MakePackage("包" + std::to_string(i) + ".zip", entries);
+      sources_["包" + std::to_string(i) + ".zip"] = ReadBytes(path);
+    }
+    for (const auto& [relative, bytes] : test_packages::kStockGameFiles) {
+      if (relative.ends_with("_EventLookupTable.csv")) stockTables_[relative] = bytes;
+    }
+  }
+
+  // Returns through `mounted` how many packages the list names.
+  void CheckGame(int round, size_t* mountedCount) {
+    auto list = test_support::ReadFileBytes(MountList());
+    ASSERT_TRUE(list.has_value()) << "mount list missing after kill " << round;
+    std::set<std::string> mounted;
+    size_t start = 0;
+    while (start < list->size()) {
+      size_t end = list->find("\r\n", start);
+      if (end == std::string::npos) end = list->size();
+      std::string line = list->substr(start, end - start);
+      start = end + 2;
+      if (line.empty() || line == "Aatrox.zip" || line == "Yasuo.zip") continue;
+      ASSERT_TRUE(line.starts_with("Skins\\")) << "torn line after kill " << round << ": " << line;
+      std::string name = line.substr(6);
+      ASSERT_TRUE(sources_.count(name)) << "unknown line after kill " << round << ": " << line;
+      mounted.insert(name);
+    }
+    ASSERT_TRUE(list->starts_with("Aatrox.zip\r\nYasuo.zip")) << "lost lines after kill " << round;
+    *mountedCount = mounted.size();
+    for (const std::string& name : mounted) {
+      auto bytes = test_support::ReadFileBytes(Skin(name));
+      ASSERT_TRUE(bytes.has_value()) << name << " mounted but missing after kill " << round;
+      ASSERT_TRUE(*bytes == sources_[name]) << name << " mounted but not whole after kill " << round;
+    }
+    for (const std::string& name : skin_removal::ListedPackages(game())) {
+      ASSERT_TRUE(ReadBytes(Skin(name)) == sources_[name]) << name << " listed but not whole after kill " << round;
+    }
+    for (const auto& [relative, bytes] : stockTables_) {
+      auto table = test_support::ReadFileBytes(Game(relative));
+      if (table) {
+        ASSERT_EQ(*table, bytes) << "damaged sound table after kill " << round;
+      }
+    }
+  }
+
+  std::string downloads_;
+  std::map<std::string, std::string> sources_;
+  std::map<std::string, std::string> stockTables_;
+};
+
+TEST_F(PackageKillTest, KilledImportsAndRemovalsLeaveWholeListAndPackages) {
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  std::mt19937 random(20261216);
+  constexpr int kKills = 24;
+  int roundsWithPackages = 0;
+  for (int round = 0; round < kKills; ++round) {
+    std::string commandLine = "\"" + std::string(self) + "\" --churn \"" + program() + "\" \"" + game() + "\" \"" +
+                              downloads_ + "\" " + std::to_string(random());
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                               &si, &pi));
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, ReadyEventName(pi.dwProcessId).c_str());
+    ResumeThread(pi.hThread);
+    HANDLE waitFor[] = {ready, pi.hProcess};
+    EXPECT_EQ(WaitForMultipleObjects(2, waitFor, FALSE, 20000), WAIT_OBJECT_0) << "child did not start";
+    CloseHandle(ready);
+    Sleep(static_cast<DWORD>(random() % 600));
+    TerminateProcess(pi.hProcess, 9);
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    size_t mounted = 0;
+    CheckGame(round, &mounted);
+    if (HasFatalFailure()) return;
+    if (mounted > 0) ++roundsWithPackages;
+    // What the next start does: temporary files of the killed run go.
+    mount_list::RemoveStrayTemporary(game());
+    package_commands::Startup();
+    operation_queue::WaitIdle();
+    EXPECT_FALSE(test_support::FileExists(mount_list::TemporaryPath(game())));
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((Skin("*.copying")).c_str(), &found);
+    EXPECT_EQ(find, INVALID_HANDLE_VALUE) << "half copy left after start, round " << round;
+    if (find != INVALID_HANDLE_VALUE) FindClose(find);
+  }
+  // The kills did land while packages were in play.
+  EXPECT_GT(roundsWithPackages, kKills / 4);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 6 && std::string(argv[1]) == "--churn") {
+    return RunChurn(argv[2], argv[3], argv[4], static_cast<unsigned>(std::stoul(argv[5])));
+  }
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

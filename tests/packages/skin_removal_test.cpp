@@ -1,0 +1,159 @@
+// Removing one package after the question, and removing all of them.
+#include "packages/skin_removal.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "core/settings.h"
+#include "packages/package_import.h"
+#include "tests/packages/package_fixture.h"
+
+namespace {
+
+using test_packages::PackageEntries;
+using test_packages::Shown;
+using test_support::FileExists;
+using test_support::ReadBytes;
+
+const Shown kQuestion{std::string(skin_removal::kQuestion), packages::kQuestionBox};
+const Shown kFailed{std::string(skin_removal::kFailed), packages::kErrorBox};
+constexpr const char* kAhriTexture = "Game\\DATA\\Characters\\Ahri\\Ahri.dds";
+constexpr const char* kAhriTable = "Game\\DATA\\Characters\\Ahri\\Skins\\Base\\Sounds\\Ahri_Base_EventLookupTable.csv";
+
+class SkinRemovalTest : public test_packages::PackageTest {
+ protected:
+  // A package in the Skins folder, mounted, with a stored hero name.
+  void AddPackage(const std::string& name, const std::string& hero) {
+    ASSERT_TRUE(test_support::WriteBytes(Skin(name), "PK package " + name));
+    std::string list = ReadBytes(MountList());
+    ASSERT_TRUE(test_support::WriteBytes(MountList(), list + "Skins\\" + name + "\r\n"));
+    if (!hero.empty()) settings::Write(settings::HeroNameFile(), name, settings::kKey, hero);
+  }
+};
+
+TEST_F(SkinRemovalTest, RemovesFileLineAndChampionDataThenRestores) {
+  AddPackage("a.zip", "九尾妖狐 - 阿狸");
+  ASSERT_TRUE(test_support::MakeFolders(Game("Game\\DATA\\Characters\\Ahri\\extra")));
+  ASSERT_TRUE(test_support::WriteBytes(Game("Game\\DATA\\Characters\\Ahri\\extra\\moved.dds"), "moved"));
+  auto expected = GameFiles();
+  expected.erase("Game\\Skins\\a.zip");
+  expected.erase(kAhriTexture);
+  expected.erase("Game\\DATA\\Characters\\Ahri\\extra");
+  expected.erase("Game\\DATA\\Characters\\Ahri\\extra\\moved.dds");
+  expected["Game\\ClientZips.txt"] = "Aatrox.zip\r\nYasuo.zip\r\n";
+  skin_removal::RemoveOne(ui_, "a.zip");
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>{kQuestion});
+  EXPECT_EQ(GameFiles(), expected);
+  EXPECT_EQ(ReadBytes(Game(kAhriTable)), "ahri,stock,table");
+  // The hero name stays in the file.
+  EXPECT_EQ(HeroOf("a.zip"), "九尾妖狐 - 阿狸");
+  EXPECT_GE(ui_.refreshes(), 1);
+}
+
+TEST_F(SkinRemovalTest, FirstRowKeyIsFound) {
+  AddPackage("a.zip", "暗裔剑魔 - 亚托克斯");
+  skin_removal::RemoveOne(ui_, "a.zip");
+  EXPECT_FALSE(FileExists(Game("Game\\DATA\\Characters\\Aatrox\\Aatrox.dds")));
+  EXPECT_TRUE(FileExists(Game("Game\\DATA\\Characters\\Aatrox\\Skins\\Base\\Sounds\\Aatrox_Base_EventLookupTable.csv")));
+  EXPECT_TRUE(FileExists(Game(kAhriTexture)));
+}
+
+TEST_F(SkinRemovalTest, WithoutStoredHeroNoDataFolderIsRemoved) {
+  for (std::string hero : {"", "<absent>", "未知"}) {
+    if (hero == "<absent>") {
+      AddPackage("a.zip", "");
+    } else {
+      AddPackage("a.zip", hero.empty() ? "" : hero);
+      settings::Write(settings::HeroNameFile(), "a.zip", settings::kKey, hero);
+    }
+    auto expected = GameFiles();
+    expected.erase("Game\\Skins\\a.zip");
+    expected["Game\\ClientZips.txt"] = "Aatrox.zip\r\nYasuo.zip\r\n";
+    skin_removal::RemoveOne(ui_, "a.zip");
+    EXPECT_EQ(GameFiles(), expected) << hero;
+  }
+}
+
+TEST_F(SkinRemovalTest, AnsweringNoChangesNothing) {
+  AddPackage("a.zip", "九尾妖狐 - 阿狸");
+  auto before = GameFiles();
+  ui_.answer = IDNO;
+  skin_removal::RemoveOne(ui_, "a.zip");
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>{kQuestion});
+  EXPECT_EQ(GameFiles(), before);
+  EXPECT_EQ(ui_.refreshes(), 0);
+}
+
+TEST_F(SkinRemovalTest, NothingSelectedAsksNothing) {
+  skin_removal::RemoveOne(ui_, "");
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>{});
+}
+
+TEST_F(SkinRemovalTest, PausedPackageIsDeleted) {
+  ASSERT_TRUE(test_support::WriteBytes(Skin("a.zip"), "PK"));
+  ASSERT_TRUE(test_support::WriteBytes(MountList(), "Aatrox.zip\r\n\r\nYasuo.zip"));
+  skin_removal::RemoveOne(ui_, "a.zip");
+  EXPECT_FALSE(FileExists(Skin("a.zip")));
+  // Written back as loaded, without a second normalisation.
+  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nYasuo.zip\r\n");
+}
+
+TEST_F(SkinRemovalTest, ReadOnlyListStopsTheRemoval) {
+  AddPackage("a.zip", "九尾妖狐 - 阿狸");
+  SetFileAttributesA(MountList().c_str(), FILE_ATTRIBUTE_READONLY);
+  auto before = GameFiles();
+  skin_removal::RemoveOne(ui_, "a.zip");
+  SetFileAttributesA(MountList().c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ui_.shown(), (std::vector<Shown>{kQuestion, kFailed}));
+  EXPECT_EQ(GameFiles(), before);
+  EXPECT_EQ(ui_.refreshes(), 0);
+}
+
+TEST_F(SkinRemovalTest, RemoveAllAsksNothingAndLeavesNoPackage) {
+  AddPackage("a.zip", "九尾妖狐 - 阿狸");
+  AddPackage("b.zip", "暗裔剑魔 - 亚托克斯");
+  AddPackage("c.zip", "");
+  skin_removal::RemoveAll(ui_);
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>{});
+  EXPECT_EQ(skin_removal::ListedPackages(game()), std::vector<std::string>{});
+  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nYasuo.zip\r\n");
+  EXPECT_EQ(ReadBytes(Game(kAhriTable)), "ahri,stock,table");
+  EXPECT_FALSE(FileExists(Game(kAhriTexture)));
+  EXPECT_EQ(ui_.refreshes(), 4);  // one per package, one at the end
+}
+
+TEST_F(SkinRemovalTest, RemoveAllWithReadOnlyListTriesEachPass) {
+  AddPackage("a.zip", "");
+  AddPackage("b.zip", "");
+  SetFileAttributesA(MountList().c_str(), FILE_ATTRIBUTE_READONLY);
+  skin_removal::RemoveAll(ui_);
+  SetFileAttributesA(MountList().c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ui_.shown(), (std::vector<Shown>{kFailed, kFailed}));
+  EXPECT_EQ(skin_removal::ListedPackages(game()).size(), 2u);
+}
+
+TEST_F(SkinRemovalTest, RemoveAllOfAnEmptyListOnlyRestoresAndRefreshes) {
+  test_support::RemoveTree(Game("Game\\DATA\\Characters\\Ahri"));
+  skin_removal::RemoveAll(ui_);
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>{});
+  EXPECT_EQ(ui_.refreshes(), 1);
+  EXPECT_EQ(ReadBytes(Game(kAhriTable)), "ahri,stock,table");
+}
+
+TEST_F(SkinRemovalTest, FoldersAndOtherFilesInSkinsAreNotPackages) {
+  ASSERT_TRUE(test_support::MakeFolders(Skin("folder.zip")));
+  ASSERT_TRUE(test_support::WriteBytes(Skin("notes.txt"), "x"));
+  ASSERT_TRUE(test_support::WriteBytes(Skin("a.zip"), "PK"));
+  EXPECT_EQ(skin_removal::ListedPackages(game()), std::vector<std::string>{"a.zip"});
+}
+
+TEST_F(SkinRemovalTest, ImportThenRemoveLeavesTheGameAsItWas) {
+  auto before = GameFiles();
+  package_import::HandleDrop(ui_, MakePackage("a.zip", PackageEntries("DATA", "Ahri")));
+  skin_removal::RemoveOne(ui_, "a.zip");
+  auto after = GameFiles();
+  before.erase(kAhriTexture);  // loose files of the champion go with it
+  EXPECT_EQ(after, before);
+}
+
+}  // namespace
