@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,9 @@
 #include "desktop/tray_icon.h"
 #include "online/about_window.h"
 #include "online/feedback_window.h"
+#include "packages/drop_target.h"
+#include "packages/package_commands.h"
+#include "packages/package_ui.h"
 #include "resources/resource_ids.h"
 #include "skin/skin_attachment.h"
 
@@ -41,6 +45,30 @@ struct MainWindow {
   HBITMAP emptyBitmap = nullptr;
   HCURSOR cursor = nullptr;
 };
+
+// What the package operations see of the window. They run on the operation
+// worker and may still finish after the window is gone, so this object lives
+// as long as the process and forgets the window when it is destroyed.
+class PackageWindowUi final : public packages::PackageUi {
+ public:
+  void Attach(HWND window) { window_.store(window); }
+  void Detach() { window_.store(nullptr); }
+  int Show(std::string_view text, unsigned flags) override { return ui::ShowMessage(text, flags); }
+  // Sent, not posted: the list is rebuilt before the operation shows its
+  // closing message. The interface thread never waits on the worker.
+  void RefreshList() override {
+    HWND window = window_.load();
+    if (window && IsWindow(window)) {
+      DWORD_PTR ignored = 0;
+      SendMessageTimeoutA(window, msg::kRefreshList, 0, 0, SMTO_NORMAL, 60000, &ignored);
+    }
+  }
+
+ private:
+  std::atomic<HWND> window_{nullptr};
+};
+
+PackageWindowUi g_packageUi;
 
 MainWindow* From(HWND hwnd) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
 
@@ -91,6 +119,8 @@ bool OnCreate(MainWindow& w) {
   tip += app::kVersion;
   tray_icon::Add(w.hwnd, resource_data::Bytes(IDR_APP_ICON_FILE), tip);
   tray_icon::ShowBalloon(app::kProductName, "托盘功能", NIIF_INFO, 5000);
+  g_packageUi.Attach(w.hwnd);
+  drop_target::Register(w.hwnd, [](std::string dropped) { package_commands::Drop(g_packageUi, std::move(dropped)); });
   startup::StartWorker(w.hwnd);
   return true;
 }
@@ -136,6 +166,19 @@ void ToggleShowHide(MainWindow& w) {
   }
 }
 
+// The selected row's file name and state word when the command is given;
+// empty texts without a selection.
+struct Selection {
+  std::string fileName;
+  std::string state;
+};
+
+Selection SelectedPackage(const MainWindow& w) {
+  int row = skin_list::SelectedRow(w.list);
+  if (row == -1) return {};
+  return {skin_list::CellText(w.list, row, skin_list::kFileName), skin_list::CellText(w.list, row, skin_list::kState)};
+}
+
 void OnCommand(MainWindow& w, int id) {
   switch (id) {
     case cmd::kShowHide:
@@ -161,6 +204,30 @@ void OnCommand(MainWindow& w, int id) {
       break;
     case cmd::kFeedback:
       feedback_window::ShowModal(w.hwnd);
+      break;
+    case cmd::kPause: {
+      Selection s = SelectedPackage(w);
+      package_commands::Pause(g_packageUi, s.fileName, s.state);
+      break;
+    }
+    case cmd::kResume: {
+      Selection s = SelectedPackage(w);
+      package_commands::Resume(g_packageUi, s.fileName, s.state);
+      break;
+    }
+    case cmd::kDelete: {
+      Selection s = SelectedPackage(w);
+      if (!s.fileName.empty()) package_commands::Delete(g_packageUi, s.fileName);
+      break;
+    }
+    case cmd::kDeleteAll:
+      package_commands::DeleteAll(g_packageUi);
+      break;
+    case cmd::kMoveToData:
+      package_commands::MoveToData(SelectedPackage(w).fileName);
+      break;
+    case cmd::kRepairMountList:
+      package_commands::Repair(g_packageUi);
       break;
     case cmd::kAbout:
       about_window::ShowModal(w.hwnd);
@@ -219,6 +286,9 @@ LRESULT OnQueryMenuCheck(MainWindow& w, int id) {
 }
 
 void OnDestroy(MainWindow& w) {
+  drop_target::Revoke(w.hwnd);
+  g_packageUi.Detach();
+  package_commands::Shutdown();
   if (w.emptyBitmap) DeleteObject(w.emptyBitmap);
   if (w.contextMenu) DestroyMenu(w.contextMenu);
   PostQuitMessage(0);

@@ -12,6 +12,7 @@
 #include "desktop/game_folder_window.h"
 #include "online/startup_notice.h"
 #include "packages/folder_ops.h"
+#include "packages/package_commands.h"
 
 namespace startup {
 namespace {
@@ -51,6 +52,9 @@ void RunSteps(HWND mainWindow) {
   }
 
   SendMessageA(mainWindow, msg::kRefreshList, 0, 0);
+  // Scratch folder reset (and the game's character snapshot, once per game
+  // folder), queued with the package operations so it never overlaps one.
+  package_commands::Startup();
   PostMessageA(mainWindow, msg::kStartupDone, 0, 0);
 
   // The user may already be working when this asks.
