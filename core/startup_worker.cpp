@@ -1,7 +1,6 @@
 #include "core/startup_worker.h"
 
 #include <objbase.h>
-#include <shellapi.h>
 
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "core/app_messages.h"
 #include "core/mount_list.h"
 #include "core/settings.h"
+#include "core/shell_open.h"
 #include "desktop/game_folder_window.h"
 #include "online/startup_notice.h"
 #include "packages/folder_ops.h"
@@ -22,13 +22,7 @@ namespace {
 void OpenNewFeaturesFile() {
   std::string path = app::ProgramFolder() + "\\新版特性.txt";
   if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  SHELLEXECUTEINFOA info = {};
-  info.cbSize = sizeof info;
-  info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-  info.lpVerb = "open";
-  info.lpFile = path.c_str();
-  info.nShow = SW_SHOWNORMAL;
-  ShellExecuteExA(&info);
+  shell_open::Open(path);
 }
 
 void RunSteps(HWND mainWindow) {

@@ -1,8 +1,8 @@
 #include "online/group_links.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
+#include "core/shell_open.h"
 #include "online/deploy_settings.h"
 #include "online/modal_dialog.h"
 #include "resources/resource_ids.h"
@@ -41,8 +41,7 @@ LRESULT CALLBACK LinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
 
 void OpenLink(std::string_view address) {
   if (address.empty()) return;
-  std::string a(address);
-  ShellExecuteA(nullptr, "open", a.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  shell_open::Open(address);
 }
 
 HWND CreateLinkPicture(HWND parent, int id, int x, int y, std::string_view address) {

@@ -1,10 +1,9 @@
 #include "online/startup_notice.h"
 
-#include <shellapi.h>
-
 #include "core/app.h"
 #include "core/command_ids.h"
 #include "core/message_box.h"
+#include "core/shell_open.h"
 #include "core/text.h"
 #include "online/deploy_settings.h"
 #include "online/http_fetch.h"
@@ -27,15 +26,7 @@ void RunUpdatePrompt(const notice::Fields& fields, HWND mainWindow) {
   // The address comes from the network: anything but a web address is
   // dropped without a word rather than handed to the shell.
   std::string address = text::Trim(fields.download);
-  if (notice::IsWebAddress(address)) {
-    SHELLEXECUTEINFOA info = {};
-    info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-    info.lpVerb = "open";
-    info.lpFile = address.c_str();
-    info.nShow = SW_SHOWNORMAL;
-    ShellExecuteExA(&info);
-  }
+  if (notice::IsWebAddress(address)) shell_open::Open(address);
   // Sent, not posted: the window's own exit handling finishes before the
   // process goes.
   if (mainWindow && IsWindow(mainWindow)) SendMessageA(mainWindow, WM_COMMAND, cmd::kExit, 0);
