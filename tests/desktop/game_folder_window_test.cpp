@@ -28,7 +28,7 @@ class GameFolderWindowTest : public testing::Test {
     return program_.WaitWindow(game_folder_window::kClassName, 10000);
   }
 
-  void Press(HWND window, int id) { PostMessageA(GetDlgItem(window, id), BM_CLICK, 0, 0); }
+  void Press(HWND window, int id) { ASSERT_TRUE(driver::Click(window, id)); }
 
   // Types `folder` into the folder browser's edit box and confirms.
   bool ChooseInBrowser(const std::string& folder) {
@@ -60,7 +60,10 @@ class GameFolderWindowTest : public testing::Test {
 
   // After a restart: the new copy shows the main list for the chosen folder.
   void ExpectRestartedIntoMainList() {
-    ASSERT_TRUE(program_.FollowRestart());
+    ASSERT_TRUE(program_.FollowRestart())
+        << "stored game folder \"" << sandbox_.ReadSetting("游戏路径") << "\", restart script "
+        << (test_support::FileExists(sandbox_.ProgramPath("Restart.bat")) ? "left behind" : "gone")
+        << ", balloon \"" << program_.BalloonText() << "\"";
     ASSERT_TRUE(program_.WaitReady(15000));
     EXPECT_EQ(program_.Caption(), "木棉皮肤挂载器 V2.7.1");
     EXPECT_EQ(program_.ListRowCount(), 1);

@@ -658,10 +658,14 @@ std::optional<MessageBoxInfo> Program::WaitMessageBox(DWORD ms) const {
   return info;
 }
 
-bool Program::Press(HWND box, int buttonId) const {
-  HWND button = GetDlgItem(box, buttonId);
+bool Click(HWND window, int buttonId) {
+  HWND button = GetDlgItem(window, buttonId);
   if (!button) return false;
-  PostMessageA(button, BM_CLICK, 0, 0);
+  return PostMessageA(window, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), reinterpret_cast<LPARAM>(button)) != 0;
+}
+
+bool Program::Press(HWND box, int buttonId) const {
+  if (!Click(box, buttonId)) return false;
   return WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000);
 }
 

@@ -170,6 +170,11 @@ class Program {
   HWND main_ = nullptr;
 };
 
+// Pushes a push button of `window`: the BN_CLICKED notification its click
+// ends in. BM_CLICK fakes a press under mouse capture, and Wine drops that
+// press now and then when the window's activation arrives in between.
+bool Click(HWND window, int buttonId);
+
 // The program's copies running in this session, by the windows they show.
 std::vector<DWORD> RunningProgramIds();
 
