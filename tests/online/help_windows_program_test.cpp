@@ -74,7 +74,13 @@ class HelpWindowsTest : public testing::Test {
     return box;
   }
 
-  void Click(HWND dialog, int id) { PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+  void Click(HWND dialog, int id) { ASSERT_TRUE(driver::Click(dialog, id)); }
+
+  // A check box's own click would tick it; the notification alone does not.
+  void Tick(HWND dialog, int id) {
+    SendMessageA(GetDlgItem(dialog, id), BM_SETCHECK, BST_CHECKED, 0);
+    Click(dialog, id);
+  }
 
   void SetText(HWND dialog, int id, const char* text) {
     DWORD_PTR ignored = 0;
@@ -131,7 +137,7 @@ TEST_P(FeedbackChecksTest, RefusesBeforeSending) {
   ASSERT_NE(feedback, nullptr);
   SetText(feedback, feedback_window::kSuggestionId, GetParam().suggestion);
   SetText(feedback, feedback_window::kNameId, GetParam().person);
-  if (GetParam().anonymous) Click(feedback, feedback_window::kAnonymousId);
+  if (GetParam().anonymous) Tick(feedback, feedback_window::kAnonymousId);
   Click(feedback, feedback_window::kSubmitId);
   if (GetParam().message == feedback_window::kContactPrompt) {
     // The contact dialog comes first; confirming its preset is refused.
