@@ -23,9 +23,9 @@ extern "C" {
 #include "zip.h"
 }
 
-#include "core/app.h"
+#include "base/folder_ops.h"
+#include "base/program_paths.h"
 #include "packages/character_snapshot.h"
-#include "packages/folder_ops.h"
 #include "packages/package_import.h"
 #include "packages/package_ui.h"
 
@@ -114,8 +114,8 @@ void MakeGame(const std::string& program, const std::string& game) {
     folder_ops::CreateFolderTree(sounds);
     if (i < 242) WriteFileBytes(sounds + "\\" + hero + "_Base_EventLookupTable.csv", table);
   }
-  app::SetProgramFolder(program);
-  app::SetGameFolder(game);
+  paths::SetProgramFolder(program);
+  paths::SetGameFolder(game);
   character_snapshot::TakeIfMissing(game);
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
-#include "core/skin_list_view.h"
+#include "app/skin_list_view.h"
+#include "base/program_paths.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::string LayOut(int count) {
     heroes += "[" + name + "]\r\n值=九尾妖狐 - 阿狸\r\n";
   }
   WriteWhole(game + "\\Game\\ClientZips.txt", mountList);
-  WriteWhole(app::ProgramFolder() + "\\Config\\英雄名.ini", heroes);
+  WriteWhole(paths::ProgramFolder() + "\\Config\\英雄名.ini", heroes);
   return game;
 }
 
@@ -74,7 +74,7 @@ int main() {
   GetTempPathA(MAX_PATH, temp);
   g_root = std::string(temp) + "mumian-bench-" + std::to_string(GetCurrentProcessId());
   CreateDirectoryA(g_root.c_str(), nullptr);
-  app::SetProgramFolder(g_root);
+  paths::SetProgramFolder(g_root);
   CreateDirectoryA((g_root + "\\Config").c_str(), nullptr);
 
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/win_handles.h"
 #include "desktop/registry_key_path.h"
 
 namespace registry {
@@ -21,28 +22,30 @@ HKEY RootKey(Root root) {
 }
 
 // Opens the key, or creates it with every missing key on the way.
-HKEY OpenKey(std::string_view fullKeyPath, bool create) {
+win::UniqueRegKey OpenKey(std::string_view fullKeyPath, bool create) {
   KeyPath path = ParseKeyPath(fullKeyPath);
   HKEY root = RootKey(path.root);
-  if (!root) return nullptr;
-  HKEY key = nullptr;
-  LONG status = create ? RegCreateKeyA(root, path.subKey.c_str(), &key) : RegOpenKeyA(root, path.subKey.c_str(), &key);
-  return status == ERROR_SUCCESS ? key : nullptr;
+  win::UniqueRegKey key;
+  if (!root) return key;
+  LONG status = create ? RegCreateKeyA(root, path.subKey.c_str(), key.receive())
+                       : RegOpenKeyA(root, path.subKey.c_str(), key.receive());
+  if (status != ERROR_SUCCESS) key.release();
+  return key;
 }
 
 }  // namespace
 
 std::string ReadTextValue(std::string_view fullKeyPath, std::string_view valueName) {
-  HKEY key = OpenKey(fullKeyPath, false);
+  win::UniqueRegKey key = OpenKey(fullKeyPath, false);
   if (!key) return {};
   std::string name(valueName);
   DWORD size = 0;
-  RegQueryValueExA(key, name.c_str(), nullptr, nullptr, nullptr, &size);
+  RegQueryValueExA(key.get(), name.c_str(), nullptr, nullptr, nullptr, &size);
   std::vector<char> data(size);
   DWORD got = size;
-  LONG status = RegQueryValueExA(key, name.c_str(), nullptr, nullptr,
+  LONG status = RegQueryValueExA(key.get(), name.c_str(), nullptr, nullptr,
                                  size ? reinterpret_cast<BYTE*>(data.data()) : nullptr, &got);
-  RegCloseKey(key);
+  key.Reset();
   if (status != ERROR_SUCCESS) return {};
   return TextFromValueData(std::string_view(data.data(), std::min<DWORD>(got, size)));
 }

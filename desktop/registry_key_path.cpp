@@ -1,6 +1,6 @@
 #include "desktop/registry_key_path.h"
 
-#include "core/text.h"
+#include "base/text.h"
 
 namespace registry {
 

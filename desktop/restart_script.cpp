@@ -1,6 +1,6 @@
 #include "desktop/restart_script.h"
 
-#include "core/text.h"
+#include "base/text.h"
 
 namespace restart_script {
 namespace {

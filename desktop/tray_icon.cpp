@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "core/command_ids.h"
 #include "desktop/icon_file.h"
 
 // The tray data has the size this build's shell expects: the form before the
@@ -22,6 +21,7 @@ constexpr UINT_PTR kSubclassId = 1;
 // Used on the interface thread only (the self-restart's Remove aside).
 NOTIFYICONDATAA g_data;
 UINT g_taskbarCreated = 0;
+MouseHandler g_onMouse = nullptr;
 
 void CopyText(char* field, size_t width, std::string_view text) {
   size_t n = std::min(text.size(), width - 1);
@@ -37,26 +37,6 @@ void SetBalloon(std::string_view title, std::string_view text, DWORD iconFlags) 
   Shell_NotifyIconA(NIM_MODIFY, &g_data);
 }
 
-// Right button: the menu 菜单 at the cursor. Left button: the window shown and
-// in front, its show/hide item checked.
-void OnTrayMouse(HWND window, UINT mouseMessage) {
-  if (mouseMessage == WM_RBUTTONDOWN) {
-    POINT cursor;
-    GetCursorPos(&cursor);
-    // Without the foreground the menu would not close when clicked away.
-    SetForegroundWindow(window);
-    TrackPopupMenu(GetSubMenu(GetMenu(window), 0), TPM_RIGHTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, cursor.x - 5,
-                   cursor.y - 5, 0, window, nullptr);
-    PostMessageA(window, WM_NULL, 0, 0);
-  } else if (mouseMessage == WM_LBUTTONDOWN) {
-    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    ShowWindow(window, SW_SHOW);
-    CheckMenuItem(GetMenu(window), cmd::kShowHide, MF_BYCOMMAND | MF_CHECKED);
-    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetForegroundWindow(window);
-  }
-}
-
 LRESULT CALLBACK TrayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   if (message == WM_DESTROY) {
     Remove();
@@ -65,7 +45,7 @@ LRESULT CALLBACK TrayProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     return result;
   }
   if (message == kCallbackMessage) {
-    OnTrayMouse(window, static_cast<UINT>(lParam));
+    if (g_onMouse) g_onMouse(window, static_cast<UINT>(lParam));
     return 0;
   }
   if (message == WM_TIMER && wParam == kBalloonTimer) {
@@ -84,7 +64,8 @@ LRESULT CALLBACK TrayProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 void RegisterTaskbarMessage() { g_taskbarCreated = RegisterWindowMessageA("TaskbarCreated"); }
 
-void Add(HWND window, std::string_view iconFile, std::string_view tip) {
+void Add(HWND window, std::string_view iconFile, std::string_view tip, MouseHandler onMouse) {
+  g_onMouse = onMouse;
   std::memset(&g_data, 0, sizeof g_data);
   g_data.cbSize = NOTIFYICONDATAA_V2_SIZE;
   g_data.hWnd = window;

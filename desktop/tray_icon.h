@@ -1,6 +1,7 @@
 // The program's icon in the notification area. A subclass in front of the
-// main window's procedure answers the icon's mouse messages, re-adds the icon
-// when the task bar is re-created, and deletes it when the window goes.
+// main window's procedure hands the icon's mouse messages to the window's
+// own handler, re-adds the icon when the task bar is re-created, and deletes
+// it when the window goes.
 #pragma once
 
 #include <windows.h>
@@ -16,9 +17,13 @@ inline constexpr UINT kIconId = 1;
 // Once at program start, before the main window exists.
 void RegisterTaskbarMessage();
 
+// Gets the mouse message the shell reports for the icon (WM_LBUTTONDOWN,
+// WM_RBUTTONDOWN, moves, releases ...), on the window's thread.
+using MouseHandler = void (*)(HWND window, UINT mouseMessage);
+
 // Adds the icon made from the first image of `iconFile` (the bytes of an
 // .ico file; without a usable image the icon has no picture).
-void Add(HWND window, std::string_view iconFile, std::string_view tip);
+void Add(HWND window, std::string_view iconFile, std::string_view tip, MouseHandler onMouse);
 
 // Shows a balloon at the icon and takes it away after `hideAfterMs`.
 void ShowBalloon(std::string_view title, std::string_view text, DWORD iconFlags, UINT hideAfterMs);

@@ -7,11 +7,11 @@
 namespace about_window {
 
 enum : int {
-  kGroupLabelId = 2101,  // 透明标签1
-  kPicture1Id = 2102,    // 图片框1
-  kPicture2Id = 2103,    // 图片框2
-  kFeedbackId = 2104,    // 按钮1
-  kWebsiteId = 2105,     // 透明标签2
+  kGroupLabelId = 2101,  // "①群:" and "②群:"
+  kPicture1Id = 2102,    // opens the first group's join page
+  kPicture2Id = 2103,    // opens the second group's join page
+  kFeedbackId = 2104,    // "反馈": the Feedback window over this one
+  kWebsiteId = 2105,     // the product's web site
 };
 
 inline constexpr char kTitle[] = "关于";

@@ -4,19 +4,11 @@
 
 #include <cstdlib>
 
+#include "base/program_paths.h"
 #include "online/deploy_defaults.h"
 
 namespace deploy {
 namespace {
-
-std::string ExeFolder() {
-  char path[MAX_PATH * 2] = {};
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (n == 0 || n >= sizeof path) return ".";
-  std::string folder(path, n);
-  size_t slash = folder.find_last_of('\\');
-  return slash == std::string::npos ? "." : folder.substr(0, slash);
-}
 
 // A key missing from the file keeps the build's value; a key present but
 // empty empties it.
@@ -41,7 +33,7 @@ void Read(const std::string& file, const char* section, const char* key, bool& v
 
 }  // namespace
 
-std::string OverrideFile() { return ExeFolder() + "\\deploy.ini"; }
+std::string OverrideFile() { return paths::ExecutableFolder() + "\\deploy.ini"; }
 
 Settings Load() {
   Settings s;

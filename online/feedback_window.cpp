@@ -1,6 +1,6 @@
 #include "online/feedback_window.h"
 
-#include "core/message_box.h"
+#include "base/message_box.h"
 #include "online/contact_dialog.h"
 #include "online/deploy_settings.h"
 #include "online/mail_message.h"

@@ -10,11 +10,11 @@ namespace feedback_window {
 
 // Control ids, for tests that drive the window.
 enum : int {
-  kSuggestionId = 2001,  // 编辑框_建议
-  kNameLabelId = 2002,   // 透明标签1
-  kNameId = 2003,        // 编辑框_名字
-  kAnonymousId = 2004,   // 选择框1
-  kSubmitId = 2005,      // 按钮1
+  kSuggestionId = 2001,  // the suggestion, several lines
+  kNameLabelId = 2002,   // "名字:"
+  kNameId = 2003,        // the name, or "匿名"
+  kAnonymousId = 2004,   // "匿名": sends without a name
+  kSubmitId = 2005,      // "提交"
 };
 
 inline constexpr char kTitle[] = "反馈";

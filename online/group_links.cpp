@@ -2,7 +2,8 @@
 
 #include <commctrl.h>
 
-#include "core/shell_open.h"
+#include "base/shell_open.h"
+#include "base/win_handles.h"
 #include "online/deploy_settings.h"
 #include "online/modal_dialog.h"
 #include "resources/resource_ids.h"
@@ -14,7 +15,7 @@ constexpr UINT_PTR kSubclassId = 1;
 
 struct LinkState {
   std::string address;
-  HBITMAP bitmap = nullptr;
+  win::UniqueBitmap bitmap;
 };
 
 LRESULT CALLBACK LinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
@@ -28,7 +29,6 @@ LRESULT CALLBACK LinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
       return TRUE;
     case WM_NCDESTROY:
       RemoveWindowSubclass(hwnd, LinkProc, kSubclassId);
-      if (s->bitmap) DeleteObject(s->bitmap);
       delete s;
       break;
     default:
@@ -50,14 +50,13 @@ HWND CreateLinkPicture(HWND parent, int id, int x, int y, std::string_view addre
                                  kPictureHeight, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                  GetModuleHandleA(nullptr), nullptr);
   if (!picture) return nullptr;
-  auto* s = new LinkState{std::string(address), nullptr};
-  s->bitmap = static_cast<HBITMAP>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_JOIN_GROUP),
-                                              IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
-  if (s->bitmap) SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(s->bitmap));
+  auto* s = new LinkState{std::string(address), win::UniqueBitmap(static_cast<HBITMAP>(LoadImageA(
+                                                     GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDB_JOIN_GROUP),
+                                                     IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)))};
+  if (s->bitmap) SendMessageA(picture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(s->bitmap.get()));
   // SS_BITMAP sizes the control to the picture; keep the layout's size.
   SetWindowPos(picture, nullptr, x, y, kPictureWidth, kPictureHeight, SWP_NOZORDER | SWP_NOACTIVATE);
   if (!SetWindowSubclass(picture, LinkProc, kSubclassId, reinterpret_cast<DWORD_PTR>(s))) {
-    if (s->bitmap) DeleteObject(s->bitmap);
     delete s;
   }
   return picture;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/win_handles.h"
 #include "online/http_address.h"
 #include "online/http_cookies.h"
 #include "online/http_headers.h"
@@ -11,24 +12,12 @@
 namespace http {
 namespace {
 
-// Closes a WinInet handle when it goes out of scope.
-class InternetHandle {
- public:
-  explicit InternetHandle(HINTERNET h) : h_(h) {}
-  ~InternetHandle() {
-    if (h_) InternetCloseHandle(h_);
-  }
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(const InternetHandle&) = delete;
-  HINTERNET get() const { return h_; }
-  void Close() {
-    if (h_) InternetCloseHandle(h_);
-    h_ = nullptr;
-  }
-
- private:
-  HINTERNET h_;
+struct InternetHandleTraits {
+  static HINTERNET Invalid() { return nullptr; }
+  static bool Close(HINTERNET h) { return InternetCloseHandle(h) != FALSE; }
 };
+// A session, connection or request handle, closed when it goes out of scope.
+using InternetHandle = win::Unique<HINTERNET, InternetHandleTraits>;
 
 void SetTimeouts(HINTERNET h, DWORD ms) {
   if (ms == 0) return;
@@ -93,9 +82,9 @@ FetchResult PageFetch(FetchRequest& request) {
   }
   headerText = NormalizeSetCookie(headerText);
 
-  req.Close();
-  connection.Close();
-  session.Close();
+  req.Reset();
+  connection.Reset();
+  session.Reset();
 
   result.responseHeaders = headerText;
   result.newCookies = NewCookies(headerText);

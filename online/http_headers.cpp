@@ -1,6 +1,6 @@
 #include "online/http_headers.h"
 
-#include "core/text.h"
+#include "base/text.h"
 
 namespace http {
 

@@ -1,6 +1,6 @@
 #include "online/notice_fields.h"
 
-#include "core/text.h"
+#include "base/text.h"
 
 namespace notice {
 

@@ -1,10 +1,10 @@
 #include "online/startup_notice.h"
 
-#include "core/app.h"
-#include "core/command_ids.h"
-#include "core/message_box.h"
-#include "core/shell_open.h"
-#include "core/text.h"
+#include "base/message_box.h"
+#include "base/program_paths.h"
+#include "base/version.h"
+#include "base/shell_open.h"
+#include "base/text.h"
 #include "online/deploy_settings.h"
 #include "online/http_fetch.h"
 
@@ -20,16 +20,14 @@ Notice FetchNotice() {
   return n;
 }
 
-void RunUpdatePrompt(const notice::Fields& fields, HWND mainWindow) {
-  if (!notice::ShouldOfferUpdate(fields, app::kVersion)) return;
+void RunUpdatePrompt(const notice::Fields& fields, const std::function<void()>& closeProgram) {
+  if (!notice::ShouldOfferUpdate(fields, product::kVersion)) return;
   if (ui::ShowMessage(notice::UpdateQuestion(fields), MB_YESNO | MB_ICONERROR) != IDYES) return;
   // The address comes from the network: anything but a web address is
   // dropped without a word rather than handed to the shell.
   std::string address = text::Trim(fields.download);
   if (notice::IsWebAddress(address)) shell_open::Open(address);
-  // Sent, not posted: the window's own exit handling finishes before the
-  // process goes.
-  if (mainWindow && IsWindow(mainWindow)) SendMessageA(mainWindow, WM_COMMAND, cmd::kExit, 0);
+  if (closeProgram) closeProgram();
   ExitProcess(0);
 }
 

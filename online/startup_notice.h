@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "online/notice_fields.h"
@@ -27,9 +28,9 @@ Notice FetchNotice();
 // page named a version other than the running one. Returns when there is
 // nothing to ask or the user declines. On Yes it hands the download address
 // to the shell (only an http:// or https:// address) and ends the program
-// with exit code 0: `mainWindow`, when given, is first closed the way its
-// "退出" item closes it (tray icon and scratch folder cleaned up), then the
-// process ends.
-void RunUpdatePrompt(const notice::Fields& fields, HWND mainWindow = nullptr);
+// with exit code 0: `closeProgram`, when given, runs first (the main window
+// closes the way its "退出" item closes it, so the tray icon and the scratch
+// folder are cleaned up), then the process ends.
+void RunUpdatePrompt(const notice::Fields& fields, const std::function<void()>& closeProgram = nullptr);
 
 }  // namespace startup_notice

@@ -6,24 +6,18 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-#include "unzip.h"
-}
-
-#include "core/text.h"
+#include "base/atomic_file.h"
+#include "base/folder_ops.h"
+#include "base/text.h"
+#include "base/win_handles.h"
 #include "packages/archive_entry_name.h"
-#include "packages/folder_ops.h"
+#include "packages/zip_archive.h"
 
 namespace archive_extraction {
 namespace {
 
 constexpr unsigned long kUtf8NameFlag = 1u << 11;
 constexpr unsigned kChunk = 256 * 1024;
-
-struct ArchiveCloser {
-  void operator()(void* archive) const { unzClose(archive); }
-};
-using Archive = std::unique_ptr<void, ArchiveCloser>;
 
 // UTF-8 to code page 936; fails for a name that code page cannot hold.
 bool Utf8ToGbk(const std::string& utf8, std::string* gbk) {
@@ -57,16 +51,6 @@ bool ReadEntryName(void* archive, std::string* name, unz_file_info64& info) {
   return true;
 }
 
-bool WriteAll(HANDLE file, const char* data, DWORD size) {
-  while (size > 0) {
-    DWORD wrote = 0;
-    if (!WriteFile(file, data, size, &wrote, nullptr) || wrote == 0) return false;
-    data += wrote;
-    size -= wrote;
-  }
-  return true;
-}
-
 void ClearReadOnly(const std::string& path) {
   DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
@@ -74,11 +58,12 @@ void ClearReadOnly(const std::string& path) {
   }
 }
 
-HANDLE CreateReplacing(const std::string& path) {
+win::UniqueFile CreateReplacing(const std::string& path) {
   // A read-only file loses its attribute before it is replaced (asked first:
   // Wine running as root would write through the attribute and keep it).
   ClearReadOnly(path);
-  return CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return win::UniqueFile(
+      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 // Decompresses the current entry without writing it; false when its data is
@@ -93,24 +78,23 @@ bool CheckEntry(void* archive, std::vector<char>& buffer) {
 
 // Whether the file at `path` already holds `size` bytes with checksum `crc`.
 bool SameFile(const std::string& path, const unz_file_info64& info, std::vector<char>& buffer) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  win::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return false;
   LARGE_INTEGER size;
-  bool same = GetFileSizeEx(file, &size) && static_cast<ZPOS64_T>(size.QuadPart) == info.uncompressed_size;
+  bool same = GetFileSizeEx(file.get(), &size) && static_cast<ZPOS64_T>(size.QuadPart) == info.uncompressed_size;
   uLong crc = crc32(0L, Z_NULL, 0);
   DWORD got = 0;
-  while (same && ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
+  while (same && ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) && got > 0) {
     crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), got);
   }
-  CloseHandle(file);
   return same && crc == info.crc;
 }
 
 // Streams the current entry into `path`. Removes what it wrote on failure.
 bool WriteEntry(void* archive, const std::string& path, std::vector<char>& buffer) {
   if (unzOpenCurrentFile(archive) != UNZ_OK) return false;
-  HANDLE file = CreateReplacing(path);
-  if (file == INVALID_HANDLE_VALUE) {
+  win::UniqueFile file = CreateReplacing(path);
+  if (!file) {
     unzCloseCurrentFile(archive);
     return false;
   }
@@ -119,14 +103,14 @@ bool WriteEntry(void* archive, const std::string& path, std::vector<char>& buffe
     int got = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
     if (got < 0) ok = false;
     if (got <= 0) break;
-    if (!WriteAll(file, buffer.data(), static_cast<DWORD>(got))) {
+    if (!atomic_file::WriteAll(file.get(), std::string_view(buffer.data(), static_cast<size_t>(got)))) {
       ok = false;
       break;
     }
   }
   // Closing the entry compares the checksum of everything read.
   if (unzCloseCurrentFile(archive) != UNZ_OK) ok = false;
-  ok = CloseHandle(file) && ok;
+  ok = file.Reset() && ok;
   if (!ok) DeleteFileA(path.c_str());
   return ok;
 }
@@ -134,13 +118,9 @@ bool WriteEntry(void* archive, const std::string& path, std::vector<char>& buffe
 bool WriteEntryWhole(void* archive, const std::string& path, std::vector<char>& buffer) {
   std::string temporary = path + ".extracting";
   if (!WriteEntry(archive, temporary, buffer)) return false;
-  if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    ClearReadOnly(path);
-    if (MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    DeleteFileA(temporary.c_str());
-    return false;
-  }
-  return true;
+  // A read-only file is replaced like any other.
+  ClearReadOnly(path);
+  return atomic_file::Commit(temporary, path);
 }
 
 }  // namespace
@@ -150,12 +130,7 @@ bool Extract(std::string_view archivePath, std::string_view destination, Writing
   while (root.size() > 3 && text::EndsWith(root, "\\")) root.pop_back();
   if (!folder_ops::CreateFolderTree(root)) return false;
 
-  // The C library's buffered files: minizip reads headers a byte at a time,
-  // which unbuffered Win32 reads make many times slower.
-  zlib_filefunc64_def io;
-  fill_fopen64_filefunc(&io);
-  std::string path(archivePath);
-  Archive archive(unzOpen2_64(path.c_str(), &io));
+  zip_archive::Reader archive = zip_archive::OpenForReading(std::string(archivePath));
   if (!archive) return false;
 
   std::vector<char> buffer(kChunk);

@@ -7,24 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
-#include "core/mount_list.h"
+#include "base/atomic_file.h"
+#include "base/folder_ops.h"
+#include "base/game_paths.h"
+#include "base/mount_list.h"
+#include "base/program_paths.h"
 #include "packages/archive_extraction.h"
 #include "packages/character_snapshot.h"
 #include "packages/drop_text.h"
-#include "packages/folder_ops.h"
-#include "packages/game_paths.h"
 #include "packages/package_import.h"
+#include "packages/scratch_folder.h"
 
 namespace batch_import {
-namespace {
-
-std::string FileTitle(const std::string& path) {
-  char title[MAX_PATH + 1] = {};
-  return GetFileTitleA(path.c_str(), title, sizeof title) == 0 ? std::string(title) : std::string();
-}
-
-}  // namespace
 
 void Run(packages::PackageUi& ui, std::string_view droppedText) {
   const std::vector<std::string> items = drop_text::Items(droppedText);
@@ -37,26 +31,26 @@ void Run(packages::PackageUi& ui, std::string_view droppedText) {
 
   // Start from an empty scratch folder, so that nothing left by an earlier
   // operation can pass for an unpacked package.
-  const std::string scratch = folder_ops::ScratchFolder();
-  folder_ops::ResetScratchFolder();
+  const std::string scratch = scratch_folder::Path();
+  scratch_folder::Reset();
   for (const std::string& item : items) {
-    std::string unpacked = scratch + "\\" + FileTitle(item);
+    std::string unpacked = scratch + "\\" + package_import::FileTitle(item);
     archive_extraction::Extract(item, unpacked, archive_extraction::Writing::FoldersOnly);
     if (!folder_ops::IsFolder(unpacked + "\\Game\\DATA\\Characters") &&
         !folder_ops::IsFolder(unpacked + "\\DATA\\Characters")) {
       ui.Show(kNotAllValid, packages::kErrorBox);
-      folder_ops::ResetScratchFolder();
+      scratch_folder::Reset();
       return;
     }
   }
 
-  const std::string game = app::GameFolder();
+  const std::string game = paths::GameFolder();
   std::vector<std::string> names;
   for (const std::string& item : items) {
     names.push_back(package_import::PackageName(item));
     if (PathFileExistsA(game_paths::SkinPath(game, names.back()).c_str())) {
       ui.Show(kSomeThere, packages::kErrorBox);
-      folder_ops::ResetScratchFolder();
+      scratch_folder::Reset();
       return;
     }
   }
@@ -66,17 +60,15 @@ void Run(packages::PackageUi& ui, std::string_view droppedText) {
   // All or none: a copy that fails takes back the copies made before it,
   // and nothing is mounted.
   for (size_t i = 0; i < items.size(); ++i) {
-    if (!folder_ops::CopyFileWhole(items[i], game_paths::SkinPath(game, names[i]))) {
+    if (!atomic_file::Copy(items[i], game_paths::SkinPath(game, names[i]), package_import::kCopySuffix)) {
       for (size_t made = 0; made < i; ++made) DeleteFileA(game_paths::SkinPath(game, names[made]).c_str());
       ui.Show(package_import::kCopyFailed, packages::kErrorBox);
-      folder_ops::ResetScratchFolder();
+      scratch_folder::Reset();
       return;
     }
   }
   for (const std::string& name : names) {
-    mount_list::Edit(
-        game, [&](const std::string& loaded) { return mount_list::AppendMountLine(loaded, name); },
-        mount_list::Keep::Loaded);
+    mount_list::Edit(game, [&](const std::string& loaded) { return mount_list::AppendMountLine(loaded, name); });
   }
   character_snapshot::Restore(game);
   ui.RefreshList();

@@ -5,14 +5,14 @@
 #include <memory>
 #include <vector>
 
-extern "C" {
-#include "unzip.h"
-#include "zip.h"
-}
-
-#include "core/app.h"
+#include "base/atomic_file.h"
+#include "base/folder_listing.h"
+#include "base/folder_ops.h"
+#include "base/program_paths.h"
+#include "base/win_handles.h"
 #include "packages/archive_extraction.h"
-#include "packages/folder_ops.h"
+#include "packages/scratch_folder.h"
+#include "packages/zip_archive.h"
 
 namespace character_snapshot {
 namespace {
@@ -40,23 +40,23 @@ zip_fileinfo InfoOf(const FILETIME& written, DWORD attributes) {
 }
 
 bool AddFile(zipFile zip, const std::string& path, const std::string& entry, const zip_fileinfo& info) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool ok = zipOpenNewFileInZip64(zip, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                  Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
-  if (ok) {
-    std::vector<char> buffer(64 * 1024);
-    DWORD got = 0;
-    while ((ok = ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) != FALSE) && got > 0) {
-      if (zipWriteInFileInZip(zip, buffer.data(), got) != ZIP_OK) {
-        ok = false;
-        break;
-      }
-    }
-    ok = zipCloseFileInZip(zip) == ZIP_OK && ok;
+  win::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return false;
+  if (zipOpenNewFileInZip64(zip, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                            Z_DEFAULT_COMPRESSION, 0) != ZIP_OK) {
+    return false;
   }
-  CloseHandle(file);
-  return ok;
+  bool ok = true;
+  std::vector<char> buffer(64 * 1024);
+  DWORD got = 0;
+  while ((ok = ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) != FALSE) &&
+         got > 0) {
+    if (zipWriteInFileInZip(zip, buffer.data(), got) != ZIP_OK) {
+      ok = false;
+      break;
+    }
+  }
+  return zipCloseFileInZip(zip) == ZIP_OK && ok;
 }
 
 // Adds the folder entry for `entry` ("Characters/Ahri/") and everything
@@ -66,46 +66,37 @@ bool AddFolder(zipFile zip, const std::string& path, const std::string& entry, c
       zipCloseFileInZip(zip) != ZIP_OK) {
     return false;
   }
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return true;
-  bool ok = true;
-  do {
-    std::string name = found.cFileName;
-    if (name == "." || name == "..") continue;
-    zip_fileinfo childInfo = InfoOf(found.ftLastWriteTime, found.dwFileAttributes);
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-      ok = AddFolder(zip, path + "\\" + name, entry + name + "/", childInfo);
-    } else if (EndsWithIgnoringCase(name, kTableSuffix)) {
-      ok = AddFile(zip, path + "\\" + name, entry + name, childInfo);
+  files::FolderListing listing(path + "\\*");
+  for (files::FolderEntry e; listing.Next(e);) {
+    zip_fileinfo childInfo = InfoOf(e.lastWrite, e.attributes);
+    bool ok = true;
+    if (e.IsFolder()) {
+      if (e.IsLink()) continue;
+      ok = AddFolder(zip, path + "\\" + e.name, entry + e.name + "/", childInfo);
+    } else if (EndsWithIgnoringCase(e.name, kTableSuffix)) {
+      ok = AddFile(zip, path + "\\" + e.name, entry + e.name, childInfo);
     }
-  } while (ok && FindNextFileA(find, &found));
-  FindClose(find);
-  return ok;
+    if (!ok) return false;
+  }
+  return true;
 }
 
 std::string CommentOf(const std::string& archivePath) {
-  // The C library's buffered files: minizip reads headers a byte at a time,
-  // which unbuffered Win32 reads make many times slower.
-  zlib_filefunc64_def io;
-  fill_fopen64_filefunc(&io);
-  unzFile archive = unzOpen2_64(archivePath.c_str(), &io);
+  zip_archive::Reader archive = zip_archive::OpenForReading(archivePath);
   if (!archive) return {};
   unz_global_info64 global;
   std::string comment;
-  if (unzGetGlobalInfo64(archive, &global) == UNZ_OK && global.size_comment > 0) {
+  if (unzGetGlobalInfo64(archive.get(), &global) == UNZ_OK && global.size_comment > 0) {
     std::vector<char> buffer(global.size_comment + 1, '\0');
-    int got = unzGetGlobalComment(archive, buffer.data(), static_cast<uLong>(buffer.size()));
+    int got = unzGetGlobalComment(archive.get(), buffer.data(), static_cast<uLong>(buffer.size()));
     if (got > 0) comment.assign(buffer.data(), static_cast<size_t>(got));
   }
-  unzClose(archive);
   return comment;
 }
 
 }  // namespace
 
-std::string SnapshotPath() { return app::ProgramFolder() + "\\Config\\Characters.zip"; }
+std::string SnapshotPath() { return paths::ProgramFolder() + "\\Config\\Characters.zip"; }
 
 bool HasSnapshotOf(std::string_view gameFolder) {
   return !gameFolder.empty() && folder_ops::IsFile(SnapshotPath()) && CommentOf(SnapshotPath()) == gameFolder;
@@ -120,21 +111,19 @@ bool TakeIfMissing(std::string_view gameFolder) {
       !(root.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return false;
   }
-  folder_ops::CreateFolderTree(app::ProgramFolder() + "\\Config");
+  folder_ops::CreateFolderTree(paths::ProgramFolder() + "\\Config");
   std::string target = SnapshotPath();
-  std::string temporary = target + ".writing";
-  // The C library's buffered files: minizip reads headers a byte at a time,
-  // which unbuffered Win32 reads make many times slower.
-  zlib_filefunc64_def io;
-  fill_fopen64_filefunc(&io);
-  zipFile zip = zipOpen2_64(temporary.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
+  std::string temporary = target + std::string(atomic_file::kWritingSuffix);
+  zipFile zip = zip_archive::Create(temporary);
   if (!zip) return false;
   bool ok = AddFolder(zip, characters, "Characters/", InfoOf(root.ftLastWriteTime, root.dwFileAttributes));
   std::string comment(gameFolder);
   ok = zipClose(zip, comment.c_str()) == ZIP_OK && ok;
-  if (ok) ok = MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
-  if (!ok) DeleteFileA(temporary.c_str());
-  return ok;
+  if (!ok) {
+    DeleteFileA(temporary.c_str());
+    return false;
+  }
+  return atomic_file::Commit(temporary, target);
 }
 
 void Restore(std::string_view gameFolder) {
@@ -142,7 +131,7 @@ void Restore(std::string_view gameFolder) {
     archive_extraction::Extract(SnapshotPath(), std::string(gameFolder) + "\\Game\\DATA\\",
                                 archive_extraction::Writing::WholeFiles);
   }
-  folder_ops::ResetScratchFolder();
+  scratch_folder::Reset();
 }
 
 }  // namespace character_snapshot

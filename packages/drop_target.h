@@ -1,4 +1,4 @@
-// 拖放对象1: files dropped on a window from the shell, through OLE drag and
+// Files dropped on a window from the shell, through OLE drag and
 // drop (a window with only DragAcceptFiles receives nothing from an OLE drag
 // source under Wine).
 #pragma once

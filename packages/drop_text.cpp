@@ -1,6 +1,6 @@
 #include "packages/drop_text.h"
 
-#include "core/text.h"
+#include "base/text.h"
 
 namespace drop_text {
 

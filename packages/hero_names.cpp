@@ -1,6 +1,6 @@
 #include "packages/hero_names.h"
 
-#include "core/text.h"
+#include "base/text.h"
 #include "packages/builtin_data.h"
 
 namespace hero_names {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/app.h"
-#include "core/mount_list.h"
+#include "base/mount_list.h"
+#include "base/program_paths.h"
 #include "packages/builtin_data.h"
 
 namespace mount_switch {
@@ -16,7 +16,7 @@ void Pause(PackageUi& ui, std::string_view fileName, std::string_view stateWord)
     ui.Show(kAlreadyPaused, packages::kErrorBox);
     return;
   }
-  bool written = mount_list::Edit(app::GameFolder(), [&](const std::string& loaded) {
+  bool written = mount_list::Edit(paths::GameFolder(), [&](const std::string& loaded) {
     return mount_list::Normalise(mount_list::RemoveMountLine(loaded, fileName));
   });
   if (!written) {
@@ -33,7 +33,7 @@ void Resume(PackageUi& ui, std::string_view fileName, std::string_view stateWord
     ui.Show(kAlreadyMounted, packages::kErrorBox);
     return;
   }
-  bool written = mount_list::Edit(app::GameFolder(), [&](const std::string& loaded) {
+  bool written = mount_list::Edit(paths::GameFolder(), [&](const std::string& loaded) {
     return mount_list::AppendMountLine(loaded, fileName);
   });
   if (!written) {
@@ -45,7 +45,7 @@ void Resume(PackageUi& ui, std::string_view fileName, std::string_view stateWord
 }
 
 void Repair(PackageUi& ui) {
-  if (!mount_list::Replace(app::GameFolder(), builtin_data::DefaultMountList())) {
+  if (!mount_list::Write(paths::GameFolder(), builtin_data::DefaultMountList())) {
     ui.Show(kRepairFailed, packages::kErrorBox);
     return;
   }

@@ -2,40 +2,34 @@
 
 #include <windows.h>
 
-#include "core/app.h"
+#include "base/atomic_file.h"
+#include "base/folder_listing.h"
+#include "base/folder_ops.h"
+#include "base/game_paths.h"
+#include "base/program_paths.h"
 #include "packages/archive_extraction.h"
-#include "packages/folder_ops.h"
-#include "packages/game_paths.h"
+#include "packages/scratch_folder.h"
 
 namespace move_to_data {
 
 bool MergeFolder(const std::string& source, const std::string& destination) {
   if (!folder_ops::CreateFolderTree(destination)) return false;
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((source + "\\*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return true;
-  bool ok = true;
-  do {
-    std::string name = found.cFileName;
-    if (name == "." || name == "..") continue;
-    std::string from = source + "\\" + name;
-    std::string to = destination + "\\" + name;
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      ok = MergeFolder(from, to);
-    } else {
-      ok = folder_ops::CopyFileWhole(from, to, false);
-    }
-  } while (ok && FindNextFileA(find, &found));
-  FindClose(find);
-  return ok;
+  files::FolderListing listing(source + "\\*");
+  for (files::FolderEntry e; listing.Next(e);) {
+    std::string from = source + "\\" + e.name;
+    std::string to = destination + "\\" + e.name;
+    bool ok = e.IsFolder() ? MergeFolder(from, to) : atomic_file::Copy(from, to, ".copying");
+    if (!ok) return false;
+  }
+  return true;
 }
 
 void Run(std::string_view fileName) {
-  folder_ops::ResetScratchFolder();
+  scratch_folder::Reset();
   // With no row selected the archive path would be the Skins folder itself.
   if (fileName.empty()) return;
-  const std::string game = app::GameFolder();
-  const std::string scratch = folder_ops::ScratchFolder();
+  const std::string game = paths::GameFolder();
+  const std::string scratch = scratch_folder::Path();
   archive_extraction::Extract(game_paths::SkinPath(game, fileName), scratch);
   std::string source = scratch + "\\DATA";
   if (folder_ops::IsFolder(scratch + "\\Game\\DATA\\Characters")) source = scratch + "\\Game\\DATA";

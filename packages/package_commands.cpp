@@ -2,14 +2,15 @@
 
 #include <windows.h>
 
-#include "core/app.h"
+#include "base/folder_listing.h"
+#include "base/game_paths.h"
+#include "base/program_paths.h"
 #include "packages/character_snapshot.h"
-#include "packages/folder_ops.h"
-#include "packages/game_paths.h"
 #include "packages/mount_switch.h"
 #include "packages/move_to_data.h"
 #include "packages/operation_queue.h"
 #include "packages/package_import.h"
+#include "packages/scratch_folder.h"
 #include "packages/skin_removal.h"
 
 namespace package_commands {
@@ -19,16 +20,11 @@ namespace {
 // temporary names.
 void RemoveHalfCopies(const std::string& game) {
   std::string skins = game_paths::SkinsFolder(game);
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((skins + "\\*" + std::string(folder_ops::kCopySuffix)).c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    std::string path = skins + "\\" + found.cFileName;
+  for (const std::string& name : files::FileNames(skins + "\\*" + std::string(package_import::kCopySuffix))) {
+    std::string path = skins + "\\" + name;
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     DeleteFileA(path.c_str());
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
+  }
 }
 
 }  // namespace
@@ -69,8 +65,8 @@ void MoveToData(std::string fileName) {
 
 void Startup() {
   operation_queue::Post([] {
-    folder_ops::ResetScratchFolder();
-    const std::string game = app::GameFolder();
+    scratch_folder::Reset();
+    const std::string game = paths::GameFolder();
     if (game.empty()) return;
     RemoveHalfCopies(game);
     character_snapshot::TakeIfMissing(game);
@@ -78,7 +74,7 @@ void Startup() {
 }
 
 void Shutdown() {
-  operation_queue::RunLastIfIdle([] { folder_ops::ResetScratchFolder(); });
+  operation_queue::RunLastIfIdle([] { scratch_folder::Reset(); });
 }
 
 }  // namespace package_commands

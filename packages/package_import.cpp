@@ -3,58 +3,57 @@
 #include <windows.h>
 #include <commdlg.h>
 
-#include "core/app.h"
-#include "core/mount_list.h"
-#include "core/settings.h"
-#include "core/text.h"
+#include "base/atomic_file.h"
+#include "base/folder_listing.h"
+#include "base/folder_ops.h"
+#include "base/game_paths.h"
+#include "base/mount_list.h"
+#include "base/program_paths.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "packages/archive_extraction.h"
 #include "packages/batch_import.h"
 #include "packages/character_snapshot.h"
 #include "packages/drop_text.h"
-#include "packages/folder_ops.h"
-#include "packages/game_paths.h"
 #include "packages/hero_names.h"
+#include "packages/scratch_folder.h"
 
 namespace package_import {
 
 using packages::PackageUi;
 
-std::string PackageName(std::string_view droppedPath) {
-  std::string path(droppedPath);
+std::string FileTitle(std::string_view path) {
+  std::string p(path);
   char title[MAX_PATH + 1] = {};
-  std::string name;
-  if (GetFileTitleA(path.c_str(), title, sizeof title) == 0) name = title;
+  return GetFileTitleA(p.c_str(), title, sizeof title) == 0 ? std::string(title) : std::string();
+}
+
+std::string PackageName(std::string_view droppedPath) {
+  std::string name = FileTitle(droppedPath);
   if (!text::Contains(name, ".zip")) name += ".zip";
   return name;
 }
 
 std::string FirstSubfolder(std::string_view folder) {
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((std::string(folder) + "\\*.*").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return {};
-  std::string first;
-  do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && found.cFileName[0] != '.') {
-      first = found.cFileName;
-      break;
-    }
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
-  return first;
+  files::FolderListing listing(std::string(folder) + "\\*.*");
+  for (files::FolderEntry e; listing.Next(e);) {
+    if (e.IsFolder() && e.name[0] != '.') return e.name;
+  }
+  return {};
 }
 
 namespace {
 
 void RefuseIncompatible(PackageUi& ui) {
   ui.Show(kIncompatible, packages::kPlainBox);
-  folder_ops::ResetScratchFolder();
+  scratch_folder::Reset();
 }
 
 // The worker part: the package is unpacked into the scratch folder and holds
 // a Character folder.
 void Import(PackageUi& ui, const std::string& path) {
-  const std::string game = app::GameFolder();
-  const std::string scratch = folder_ops::ScratchFolder();
+  const std::string game = paths::GameFolder();
+  const std::string scratch = scratch_folder::Path();
   std::string characters = scratch + "\\Game\\DATA\\Characters";
   if (!folder_ops::IsFolder(characters)) characters = scratch + "\\DATA\\Characters";
   // Without a champion folder there is no hero, and no data folder to clear:
@@ -74,9 +73,9 @@ void Import(PackageUi& ui, const std::string& path) {
   }
   // The copy comes before the champion's data folder is cleared, so that a
   // package that cannot be copied changes nothing in the game.
-  if (!folder_ops::CopyFileWhole(path, target)) {
+  if (!atomic_file::Copy(path, target, kCopySuffix)) {
     ui.Show(kCopyFailed, packages::kErrorBox);
-    folder_ops::ResetScratchFolder();
+    scratch_folder::Reset();
     return;
   }
   folder_ops::RemoveFolderTree(game_paths::CharactersFolder(game) + "\\" + hero);
@@ -93,8 +92,8 @@ void ImportOne(PackageUi& ui, const std::string& path) {
     ui.Show(kNotZip, packages::kErrorBox);
     return;
   }
-  const std::string scratch = folder_ops::ScratchFolder();
-  folder_ops::ResetScratchFolder();
+  const std::string scratch = scratch_folder::Path();
+  scratch_folder::Reset();
   // Only the layout is looked at, and the dropped file itself is copied: the
   // package's folders are made and its data checked, its files not written.
   archive_extraction::Extract(path, scratch + "\\", archive_extraction::Writing::FoldersOnly);

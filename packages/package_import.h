@@ -24,8 +24,17 @@ void HandleDrop(packages::PackageUi& ui, std::string_view droppedText);
 // Checks, unpacks and imports one dropped file.
 void ImportOne(packages::PackageUi& ui, const std::string& path);
 
-// The file title as GetFileTitleA gives it, with ".zip" appended when the
-// title does not contain ".zip" (letter case significant).
+// A copy into the Skins folder is made under the package's name followed by
+// this, and renamed when whole: a killed import never leaves a half-written
+// archive under a name the game or the list would use.
+inline constexpr std::string_view kCopySuffix = ".copying";
+
+// The file name without its folder as GetFileTitleA gives it (without the
+// extension when the user's shell hides known ones); empty when it fails.
+std::string FileTitle(std::string_view path);
+
+// The file title with ".zip" appended when the title does not contain ".zip"
+// (letter case significant).
 std::string PackageName(std::string_view droppedPath);
 
 // The first subfolder of `folder` in the order the file system lists them,

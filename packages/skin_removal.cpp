@@ -2,32 +2,20 @@
 
 #include <windows.h>
 
-#include "core/app.h"
-#include "core/mount_list.h"
-#include "core/settings.h"
+#include "base/folder_ops.h"
+#include "base/game_paths.h"
+#include "base/mount_list.h"
+#include "base/program_paths.h"
+#include "base/settings.h"
 #include "packages/character_snapshot.h"
-#include "packages/folder_ops.h"
-#include "packages/game_paths.h"
 #include "packages/hero_names.h"
 
 namespace skin_removal {
 
 using packages::PackageUi;
 
-std::vector<std::string> ListedPackages(std::string_view gameFolder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((game_paths::SkinsFolder(gameFolder) + "\\*.zip").c_str(), &found);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
-  } while (FindNextFileA(find, &found));
-  FindClose(find);
-  return names;
-}
-
 bool RemovePackage(PackageUi& ui, std::string_view fileName) {
-  const std::string game = app::GameFolder();
+  const std::string game = paths::GameFolder();
   const std::string hero = settings::Read(settings::HeroNameFile(), fileName, settings::kKey);
   const std::string key = hero_names::Key(hero);
   // The line goes first: the game is never pointed at a file that is gone.
@@ -47,17 +35,17 @@ void RemoveOne(PackageUi& ui, std::string_view fileName) {
   if (fileName.empty()) return;
   if (ui.Show(kQuestion, packages::kQuestionBox) != packages::kYes) return;
   if (!RemovePackage(ui, fileName)) return;
-  character_snapshot::Restore(app::GameFolder());
+  character_snapshot::Restore(paths::GameFolder());
   ui.RefreshList();
 }
 
 void RemoveAll(PackageUi& ui) {
-  const std::string game = app::GameFolder();
+  const std::string game = paths::GameFolder();
   // As many passes as the list has rows, each on the package listed first;
   // one that cannot be removed stays first and is tried again.
-  const size_t rows = ListedPackages(game).size();
+  const size_t rows = game_paths::ListedPackages(game).size();
   for (size_t pass = 0; pass < rows; ++pass) {
-    std::vector<std::string> listed = ListedPackages(game);
+    std::vector<std::string> listed = game_paths::ListedPackages(game);
     if (listed.empty()) break;
     RemovePackage(ui, listed.front());
   }

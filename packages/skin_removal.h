@@ -25,8 +25,4 @@ void RemoveAll(packages::PackageUi& ui);
 // folder, deletes its file and refreshes the list.
 bool RemovePackage(packages::PackageUi& ui, std::string_view fileName);
 
-// The files of the Skins folder that the list shows ("*.zip", no folders),
-// in the order the file system lists them.
-std::vector<std::string> ListedPackages(std::string_view gameFolder);
-
 }  // namespace skin_removal

@@ -44,11 +44,12 @@ fi
 # The settings point at the game folder; the version is marked as seen so the
 # notes file does not open over the window.
 wingame=$("$WINE" winepath -w "$game" 2>/dev/null | tr -d '\r')
-python3 - "$program/Config/配置.ini" "$wingame" <<'PY'
+version=$(sed -n 's/^#define MUMIAN_VERSION_TEXT "\(.*\)"$/\1/p' build/win64/generated/base/version.h)
+python3 - "$program/Config/配置.ini" "$wingame" "$version" <<'PY'
 import sys
-path, game = sys.argv[1], sys.argv[2]
+path, game, version = sys.argv[1], sys.argv[2], sys.argv[3]
 with open(path, "wb") as f:
-    f.write(("[游戏路径]\r\n值=%s\r\n[版本]\r\n值=2.7.1\r\n" % game).encode("gbk"))
+    f.write(("[游戏路径]\r\n值=%s\r\n[版本]\r\n值=%s\r\n" % (game, version)).encode("gbk"))
 PY
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test of the project and builds the 32-bit release:
+#   0. the includes and libraries checked against the layers;
 #   1. native build of the portable logic with AddressSanitizer and UBSan;
 #   2. the 64-bit Windows build, every test under wine64 on a virtual display;
 #   3. the 32-bit release build (PE32), compiled and linked only.
@@ -13,6 +14,9 @@ bash scripts/setup.sh
 logs=$repo/build/logs
 mkdir -p "$logs"
 status=0
+
+echo "== layering"
+python3 scripts/check_layers.py || status=1
 
 echo "== native build (sanitizers)"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMUMIAN_SANITIZE=ON >"$logs/native-configure.log"

@@ -1,7 +1,7 @@
 // Only one copy runs: a second start is refused and the first is untouched.
 #include <gtest/gtest.h>
 
-#include "core/command_ids.h"
+#include "app/command_ids.h"
 #include "tests/driver/program_driver.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <shellapi.h>
 #include <gtest/gtest.h>
 
-#include "core/command_ids.h"
+#include "app/command_ids.h"
 #include "tests/driver/program_driver.h"
 
 namespace {

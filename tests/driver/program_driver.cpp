@@ -10,10 +10,11 @@
 
 #include <set>
 
-#include "core/app_messages.h"
-#include "core/main_window.h"
-#include "core/skin_list_view.h"
-#include "desktop/game_folder_window.h"
+#include "app/app_messages.h"
+#include "app/game_folder_window.h"
+#include "app/main_window.h"
+#include "app/skin_list_view.h"
+#include "base/version.h"
 #include "desktop/tray_icon.h"
 #include "tests/support/files.h"
 
@@ -89,7 +90,7 @@ void Sandbox::LayOutGame(std::string_view mountList) {
 void Sandbox::ConfigureProgram() {
   MakeFolders(ProgramPath("Config"));
   WriteSetting("游戏路径", gameFolder_);
-  WriteSetting("版本", "2.7.1");
+  WriteSetting("版本", product::kVersion);
 }
 
 void Sandbox::WriteSetting(std::string_view section, std::string_view value) const {
@@ -359,7 +360,7 @@ void Program::Command(int id) const { PostMessageA(main_, WM_COMMAND, MAKEWPARAM
 
 bool Program::MenuChecked(int id) const {
   DWORD_PTR result = 0;
-  SendMessageTimeoutA(main_, msg::kQueryMenuCheck, static_cast<WPARAM>(id), 0, SMTO_ABORTIFHUNG, 5000, &result);
+  SendMessageTimeoutA(main_, msg::kTestQueryMenuCheck, static_cast<WPARAM>(id), 0, SMTO_ABORTIFHUNG, 5000, &result);
   return result == 1;
 }
 

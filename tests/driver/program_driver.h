@@ -5,7 +5,7 @@
 //
 // Windows of the program are found through its process id. Menus of another
 // process cannot be read under Wine, so check marks are asked of the program
-// with its kQueryMenuCheck message.
+// with its kTestQueryMenuCheck message.
 #pragma once
 
 #include <windows.h>

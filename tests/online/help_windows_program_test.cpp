@@ -3,7 +3,7 @@
 // before anything is sent.
 #include <gtest/gtest.h>
 
-#include "core/command_ids.h"
+#include "app/command_ids.h"
 #include "online/about_window.h"
 #include "online/feedback_window.h"
 #include "tests/driver/program_driver.h"

@@ -5,7 +5,8 @@
 
 #include <memory>
 
-#include "core/command_ids.h"
+#include "app/command_ids.h"
+#include "base/version.h"
 #include "tests/driver/program_driver.h"
 #include "tests/online/loopback_server.h"
 #include "tests/support/named_case.h"
@@ -48,7 +49,7 @@ class NoticeInProgramTest : public testing::Test {
 };
 
 TEST_F(NoticeInProgramTest, SameVersionShowsNoticeWithoutPrompt) {
-  ASSERT_TRUE(Serve(Page("2.7.1", "http://127.0.0.1/new.zip")));
+  ASSERT_TRUE(Serve(Page(std::string(product::kVersion), "http://127.0.0.1/new.zip")));
   ASSERT_TRUE(program_.Start());
   ASSERT_TRUE(program_.WaitReady());
   EXPECT_TRUE(driver::WaitFor([&] { return program_.StatusText() == "公告:周末双倍经验"; }, 5000));

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/version.h"
 #include "tests/driver/program_driver.h"
 #include "tests/online/loopback_server.h"
 #include "tests/online/window_driver.h"
@@ -64,15 +65,15 @@ TEST(StartupNotice, SilentServerDelaysTheStartBySecondsOnly) {
 }
 
 TEST(UpdatePrompt, SameVersionAsksNothingOtherVersionAsksAndNoReturns) {
-  notice::Fields same{"2.7.1", "", "http://127.0.0.1/x"};
+  notice::Fields same{std::string(product::kVersion), "", "http://127.0.0.1/x"};
   online_test::UiThread quiet([&] { startup_notice::RunUpdatePrompt(same); });
   EXPECT_TRUE(quiet.WaitFinished(2000));
 
-  notice::Fields newer{"2.7.1 ", "", "http://127.0.0.1/x"};
+  notice::Fields newer{std::string(product::kVersion) + " ", "", "http://127.0.0.1/x"};
   online_test::UiThread ui([&] { startup_notice::RunUpdatePrompt(newer); });
   auto box = online_test::WaitBox(ui.Id());
   ASSERT_TRUE(box);
-  EXPECT_EQ(box->text, "您使用的不是最新版，请更新到最新版v2.7.1 ");
+  EXPECT_EQ(box->text, "您使用的不是最新版，请更新到最新版v" + std::string(product::kVersion) + " ");
   EXPECT_TRUE(box->yes && box->no);
   EXPECT_EQ(box->icon, 32513);
   online_test::Press(box->hwnd, IDNO);

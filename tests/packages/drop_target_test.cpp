@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
-#include "core/app.h"
+#include "base/program_paths.h"
 #include "packages/operation_queue.h"
 #include "packages/package_commands.h"
 #include "tests/packages/file_drag.h"

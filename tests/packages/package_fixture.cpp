@@ -4,8 +4,8 @@
 
 #include <functional>
 
-#include "core/app.h"
-#include "core/settings.h"
+#include "base/program_paths.h"
+#include "base/settings.h"
 #include "packages/character_snapshot.h"
 
 namespace test_packages {
@@ -60,8 +60,8 @@ PackageTest::PackageTest() {
     test_support::MakeFolders(path.substr(0, path.find_last_of('\\')));
     test_support::WriteBytes(path, bytes);
   }
-  app::SetProgramFolder(program_);
-  app::SetGameFolder(game_);
+  paths::SetProgramFolder(program_);
+  paths::SetGameFolder(game_);
   character_snapshot::TakeIfMissing(game_);
   test_support::MakeFolders(program_ + "\\zip");
 }

@@ -7,8 +7,9 @@
 #include <random>
 #include <set>
 
-#include "core/app.h"
-#include "core/mount_list.h"
+#include "base/game_paths.h"
+#include "base/mount_list.h"
+#include "base/program_paths.h"
 #include "packages/batch_import.h"
 #include "packages/drop_text.h"
 #include "packages/operation_queue.h"
@@ -32,8 +33,8 @@ std::string ReadyEventName(DWORD pid) { return "mumian-kill-test-ready-" + std::
 
 // Child mode: imports and removes packages in a loop until it is killed.
 int RunChurn(const std::string& program, const std::string& game, const std::string& downloads, unsigned seed) {
-  app::SetProgramFolder(program);
-  app::SetGameFolder(game);
+  paths::SetProgramFolder(program);
+  paths::SetGameFolder(game);
   test_packages::FakeUi ui;
   std::mt19937 random(seed);
   // Tells the parent that the process has started: kills count from here.
@@ -48,7 +49,7 @@ int RunChurn(const std::string& program, const std::string& game, const std::str
       int j = (i + 1) % kPackages;
       package_import::HandleDrop(ui, drop_text::FromPaths({PackageFile(downloads, i), PackageFile(downloads, j)}));
     } else if (choice < 9) {
-      auto listed = skin_removal::ListedPackages(game);
+      auto listed = game_paths::ListedPackages(game);
       if (!listed.empty()) skin_removal::RemoveOne(ui, listed[random() % listed.size()]);
     } else {
       skin_removal::RemoveAll(ui);
@@ -104,7 +105,7 @@ class PackageKillTest : public test_packages::PackageTest {
       ASSERT_TRUE(bytes.has_value()) << name << " mounted but missing after kill " << round;
       ASSERT_TRUE(*bytes == sources_[name]) << name << " mounted but not whole after kill " << round;
     }
-    for (const std::string& name : skin_removal::ListedPackages(game())) {
+    for (const std::string& name : game_paths::ListedPackages(game())) {
       ASSERT_TRUE(ReadBytes(Skin(name)) == sources_[name]) << name << " listed but not whole after kill " << round;
     }
     for (const auto& [relative, bytes] : stockTables_) {

@@ -3,7 +3,7 @@
 // the messages the program shows and the game folder it leaves.
 #include <gtest/gtest.h>
 
-#include "core/command_ids.h"
+#include "app/command_ids.h"
 #include "tests/driver/program_driver.h"
 #include "tests/packages/file_drag.h"
 #include "tests/packages/zip_maker.h"

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "core/settings.h"
+#include "base/game_paths.h"
+#include "base/settings.h"
 #include "packages/package_import.h"
 #include "tests/packages/package_fixture.h"
 
@@ -115,7 +116,7 @@ TEST_F(SkinRemovalTest, RemoveAllAsksNothingAndLeavesNoPackage) {
   AddPackage("c.zip", "");
   skin_removal::RemoveAll(ui_);
   EXPECT_EQ(ui_.shown(), std::vector<Shown>{});
-  EXPECT_EQ(skin_removal::ListedPackages(game()), std::vector<std::string>{});
+  EXPECT_EQ(game_paths::ListedPackages(game()), std::vector<std::string>{});
   EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nYasuo.zip\r\n");
   EXPECT_EQ(ReadBytes(Game(kAhriTable)), "ahri,stock,table");
   EXPECT_FALSE(FileExists(Game(kAhriTexture)));
@@ -129,7 +130,7 @@ TEST_F(SkinRemovalTest, RemoveAllWithReadOnlyListTriesEachPass) {
   skin_removal::RemoveAll(ui_);
   SetFileAttributesA(MountList().c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(ui_.shown(), (std::vector<Shown>{kFailed, kFailed}));
-  EXPECT_EQ(skin_removal::ListedPackages(game()).size(), 2u);
+  EXPECT_EQ(game_paths::ListedPackages(game()).size(), 2u);
 }
 
 TEST_F(SkinRemovalTest, RemoveAllOfAnEmptyListOnlyRestoresAndRefreshes) {
@@ -144,7 +145,7 @@ TEST_F(SkinRemovalTest, FoldersAndOtherFilesInSkinsAreNotPackages) {
   ASSERT_TRUE(test_support::MakeFolders(Skin("folder.zip")));
   ASSERT_TRUE(test_support::WriteBytes(Skin("notes.txt"), "x"));
   ASSERT_TRUE(test_support::WriteBytes(Skin("a.zip"), "PK"));
-  EXPECT_EQ(skin_removal::ListedPackages(game()), std::vector<std::string>{"a.zip"});
+  EXPECT_EQ(game_paths::ListedPackages(game()), std::vector<std::string>{"a.zip"});
 }
 
 TEST_F(SkinRemovalTest, ImportThenRemoveLeavesTheGameAsItWas) {

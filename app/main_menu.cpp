@@ -1,0 +1,63 @@
+#include "app/main_menu.h"
+
+#include <initializer_list>
+
+#include "app/command_ids.h"
+
+namespace main_menu {
+namespace {
+
+struct Item {
+  const char* text;  // nullptr: a separator
+  int id;
+  bool checked;
+};
+
+constexpr Item kSeparator{nullptr, 0, false};
+
+HMENU BuildPopup(std::initializer_list<Item> items) {
+  HMENU popup = CreatePopupMenu();
+  for (const Item& item : items) {
+    if (!item.text) {
+      AppendMenuA(popup, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    AppendMenuA(popup, MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED), static_cast<UINT_PTR>(item.id),
+                item.text);
+  }
+  return popup;
+}
+
+void AddPopup(HMENU bar, const char* title, HMENU popup) {
+  AppendMenuA(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), title);
+}
+
+}  // namespace
+
+HMENU CreateMenuBar() {
+  HMENU bar = CreateMenu();
+  AddPopup(bar, "菜单", BuildPopup({{"显示/隐藏窗口", cmd::kShowHide, true}, kSeparator, {"退出", cmd::kExit, false}}));
+  AddPopup(bar, "编辑",
+           BuildPopup({{"刷新列表皮肤", cmd::kRefresh, false}, kSeparator, {"删除全部皮肤", cmd::kDeleteAll, false}}));
+  AddPopup(bar, "查看",
+           BuildPopup({{"不排序", cmd::kSortNone, true},
+                       {"正向排序", cmd::kSortAscending, false},
+                       {"逆向排序", cmd::kSortDescending, false}}));
+  AddPopup(bar, "工具",
+           BuildPopup({{"重置游戏路径", cmd::kResetGameFolder, false}, {"修复挂载无效", cmd::kRepairMountList, false}}));
+  AddPopup(bar, "帮助", BuildPopup({{"反馈", cmd::kFeedback, false}, {"关于", cmd::kAbout, false}}));
+  return bar;
+}
+
+HMENU CreateContextMenu() {
+  return BuildPopup({{"刷新列表", cmd::kRefresh, false},
+                     kSeparator,
+                     {"暂停挂载", cmd::kPause, false},
+                     {"恢复挂载", cmd::kResume, false},
+                     {"删除皮肤", cmd::kDelete, false},
+                     {"全部删除", cmd::kDeleteAll, false},
+                     kSeparator,
+                     {"移至DATA", cmd::kMoveToData, false}});
+}
+
+}  // namespace main_menu

@@ -1,0 +1,399 @@
+#include "app/main_window.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "app/app_messages.h"
+#include "app/command_ids.h"
+#include "app/main_menu.h"
+#include "app/skin_list_view.h"
+#include "app/startup_worker.h"
+#include "base/message_box.h"
+#include "base/program_paths.h"
+#include "base/version.h"
+#include "base/resource_data.h"
+#include "base/settings.h"
+#include "base/text.h"
+#include "base/win_handles.h"
+#include "desktop/self_restart.h"
+#include "desktop/single_instance.h"
+#include "desktop/tray_icon.h"
+#include "online/about_window.h"
+#include "online/feedback_window.h"
+#include "packages/drop_target.h"
+#include "packages/package_commands.h"
+#include "packages/package_ui.h"
+#include "resources/resource_ids.h"
+#include "theme/engine_host.h"
+
+namespace main_window {
+namespace {
+
+constexpr int kPictureWidth = 406;
+constexpr int kPictureHeight = 223;
+
+// State of the one main window, attached to it through GWLP_USERDATA.
+struct MainWindow {
+  HWND hwnd = nullptr;
+  HWND list = nullptr;          // the skin list
+  HWND statusBar = nullptr;     // one panel: "公告:" and the notice
+  HWND emptyPicture = nullptr;  // lies over the list while it has no rows
+  HMENU menuBar = nullptr;      // owned by the window
+  win::UniqueMenu contextMenu;  // 右键菜单
+  win::UniqueBitmap emptyBitmap;
+  HCURSOR cursor = nullptr;     // the blue arrow; a resource, never destroyed
+};
+
+// What the package operations see of the window. They run on the operation
+// worker and may still finish after the window is gone, so this object lives
+// as long as the process and forgets the window when it is destroyed.
+class PackageWindowUi final : public packages::PackageUi {
+ public:
+  void Attach(HWND window) { window_.store(window); }
+  void Detach() { window_.store(nullptr); }
+  int Show(std::string_view text, unsigned flags) override { return ui::ShowMessage(text, flags); }
+  // Sent, not posted: the list is rebuilt before the operation shows its
+  // closing message. The interface thread never waits on the worker.
+  void RefreshList() override {
+    HWND window = window_.load();
+    if (window && IsWindow(window)) {
+      DWORD_PTR ignored = 0;
+      SendMessageTimeoutA(window, msg::kRefreshList, 0, 0, SMTO_NORMAL, 60000, &ignored);
+    }
+  }
+
+ private:
+  std::atomic<HWND> window_{nullptr};
+};
+
+PackageWindowUi g_packageUi;
+
+MainWindow* From(HWND hwnd) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
+
+// The program refuses to run from an archive viewer's unpacked copy, which
+// lives under the temporary folder. The temporary folder itself ends with a
+// backslash and so never matches the program folder.
+bool RunsFromTemporaryFolder() {
+  char temp[MAX_PATH + 1] = {};
+  DWORD n = GetTempPathA(sizeof temp, temp);
+  if (n == 0 || n > MAX_PATH) return false;
+  return text::Contains(paths::ProgramFolder(), std::string_view(temp, n), true);
+}
+
+// The tray icon's mouse messages. Right button: the menu 菜单 as a tray menu,
+// near the cursor. Left button: the window shown and in front, its show/hide
+// item checked.
+void OnTrayMouse(HWND window, UINT mouseMessage) {
+  if (mouseMessage == WM_RBUTTONDOWN) {
+    POINT cursor;
+    GetCursorPos(&cursor);
+    // Without the foreground the menu would not close when clicked away.
+    SetForegroundWindow(window);
+    TrackPopupMenu(GetSubMenu(GetMenu(window), 0), TPM_RIGHTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, cursor.x - 5,
+                   cursor.y - 5, 0, window, nullptr);
+    PostMessageA(window, WM_NULL, 0, 0);
+  } else if (mouseMessage == WM_LBUTTONDOWN) {
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ShowWindow(window, SW_SHOW);
+    CheckMenuItem(GetMenu(window), cmd::kShowHide, MF_BYCOMMAND | MF_CHECKED);
+    SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(window);
+  }
+}
+
+void CreateControls(MainWindow& w) {
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(w.hwnd, GWLP_HINSTANCE));
+  w.cursor = LoadCursorA(instance, MAKEINTRESOURCEA(IDC_BLUE_ARROW));
+  w.contextMenu = win::UniqueMenu(main_menu::CreateContextMenu());
+  w.list = skin_list::Create(w.hwnd);
+  w.emptyBitmap = win::UniqueBitmap(static_cast<HBITMAP>(
+      LoadImageA(instance, MAKEINTRESOURCEA(IDB_EMPTY_LIST), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+  w.emptyPicture = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BITMAP, 0, 0, kPictureWidth,
+                                   kPictureHeight, w.hwnd, reinterpret_cast<HMENU>(kEmptyPictureId), instance, nullptr);
+  SendMessageA(w.emptyPicture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(w.emptyBitmap.get()));
+  // The picture lies over the list while the list is empty.
+  SetWindowPos(w.emptyPicture, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+
+  w.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, w.hwnd,
+                                reinterpret_cast<HMENU>(kStatusBarId), instance, nullptr);
+  int parts[] = {kStatusPanelWidth};
+  SendMessageA(w.statusBar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
+  SendMessageA(w.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("公告:"));
+}
+
+bool OnCreate(MainWindow& w) {
+  CreateControls(w);
+  if (RunsFromTemporaryFolder()) {
+    ui::ShowMessage("请不要在压缩包内运行！", MB_ICONERROR);
+    return false;
+  }
+  single_instance::Enforce();
+  theme::Attach(resource_data::Bytes(IDR_THEME_DATA));
+  std::string caption(product::kName);
+  caption += " V";
+  caption += product::kVersion;
+  SetWindowTextA(w.hwnd, caption.c_str());
+  std::string tip(product::kName);
+  tip += " v";
+  tip += product::kVersion;
+  tray_icon::Add(w.hwnd, resource_data::Bytes(IDR_APP_ICON_FILE), tip, OnTrayMouse);
+  tray_icon::ShowBalloon(product::kName, "托盘功能", NIIF_INFO, 5000);
+  g_packageUi.Attach(w.hwnd);
+  drop_target::Register(w.hwnd, [](std::string dropped) { package_commands::Drop(g_packageUi, std::move(dropped)); });
+  startup::StartWorker(w.hwnd);
+  return true;
+}
+
+// Rebuilds the list from disk and applies the width rule: up to 16 rows fit
+// the 422-pixel window; from 17 rows the scroll bar needs 439 and a wider list.
+void RefreshList(MainWindow& w) {
+  std::vector<skin_list::Row> rows = skin_list::ReadRows(paths::GameFolder());
+  skin_list::Fill(w.list, rows);
+  RECT r;
+  GetWindowRect(w.hwnd, &r);
+  int height = r.bottom - r.top;
+  if (rows.size() <= static_cast<size_t>(skin_list::kRowsBeforeScrolling)) {
+    SetWindowPos(w.hwnd, nullptr, 0, 0, skin_list::kWindowWidth, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    SetWindowPos(w.hwnd, nullptr, 0, 0, skin_list::kWideWindowWidth, height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(w.list, nullptr, 0, 0, skin_list::kWideWidth, skin_list::kHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ShowWindow(w.emptyPicture, rows.empty() ? SW_SHOW : SW_HIDE);
+}
+
+void SetSortMode(MainWindow& w, skin_list::SortMode mode) {
+  skin_list::SetSortMode(w.list, mode);
+  CheckMenuRadioItem(w.menuBar, cmd::kSortNone, cmd::kSortDescending,
+                     cmd::kSortNone + static_cast<int>(mode), MF_BYCOMMAND);
+  RefreshList(w);
+}
+
+void ResetGameFolder() {
+  settings::WriteGameFolder("");
+  self_restart::Run();
+}
+
+void ToggleShowHide(MainWindow& w) {
+  if (IsWindowVisible(w.hwnd)) {
+    CheckMenuItem(w.menuBar, cmd::kShowHide, MF_BYCOMMAND | MF_UNCHECKED);
+    ShowWindow(w.hwnd, SW_HIDE);
+  } else {
+    CheckMenuItem(w.menuBar, cmd::kShowHide, MF_BYCOMMAND | MF_CHECKED);
+    ShowWindow(w.hwnd, SW_SHOW);
+  }
+}
+
+// The selected row's file name and state word when the command is given;
+// empty texts without a selection.
+struct Selection {
+  std::string fileName;
+  std::string state;
+};
+
+Selection SelectedPackage(const MainWindow& w) {
+  int row = skin_list::SelectedRow(w.list);
+  if (row == -1) return {};
+  return {skin_list::CellText(w.list, row, skin_list::kFileName), skin_list::CellText(w.list, row, skin_list::kState)};
+}
+
+void OnCommand(MainWindow& w, int id) {
+  switch (id) {
+    case cmd::kShowHide:
+      ToggleShowHide(w);
+      break;
+    case cmd::kExit:
+      DestroyWindow(w.hwnd);
+      break;
+    case cmd::kRefresh:
+      RefreshList(w);
+      break;
+    case cmd::kSortNone:
+      SetSortMode(w, skin_list::SortMode::kNone);
+      break;
+    case cmd::kSortAscending:
+      SetSortMode(w, skin_list::SortMode::kAscending);
+      break;
+    case cmd::kSortDescending:
+      SetSortMode(w, skin_list::SortMode::kDescending);
+      break;
+    case cmd::kResetGameFolder:
+      ResetGameFolder();
+      break;
+    case cmd::kFeedback:
+      feedback_window::ShowModal(w.hwnd);
+      break;
+    case cmd::kPause: {
+      Selection s = SelectedPackage(w);
+      package_commands::Pause(g_packageUi, s.fileName, s.state);
+      break;
+    }
+    case cmd::kResume: {
+      Selection s = SelectedPackage(w);
+      package_commands::Resume(g_packageUi, s.fileName, s.state);
+      break;
+    }
+    case cmd::kDelete: {
+      Selection s = SelectedPackage(w);
+      if (!s.fileName.empty()) package_commands::Delete(g_packageUi, s.fileName);
+      break;
+    }
+    case cmd::kDeleteAll:
+      package_commands::DeleteAll(g_packageUi);
+      break;
+    case cmd::kMoveToData:
+      package_commands::MoveToData(SelectedPackage(w).fileName);
+      break;
+    case cmd::kRepairMountList:
+      package_commands::Repair(g_packageUi);
+      break;
+    case cmd::kAbout:
+      about_window::ShowModal(w.hwnd);
+      break;
+    default:
+      break;
+  }
+}
+
+// The context menu opens only while a row is selected.
+void OnListRightClick(MainWindow& w) {
+  if (skin_list::SelectedRow(w.list) == -1) return;
+  POINT cursor;
+  GetCursorPos(&cursor);
+  TrackPopupMenu(w.contextMenu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, w.hwnd, nullptr);
+}
+
+// Delete on a selected row is the context menu's "删除皮肤".
+void OnListKeyDown(MainWindow& w, WORD key) {
+  if (key == VK_DELETE && skin_list::SelectedRow(w.list) != -1) OnCommand(w, cmd::kDelete);
+}
+
+LRESULT OnNotify(MainWindow& w, const NMHDR& header) {
+  if (header.hwndFrom != w.list) return 0;
+  if (header.code == NM_RCLICK) OnListRightClick(w);
+  if (header.code == LVN_KEYDOWN) OnListKeyDown(w, reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey);
+  return 0;
+}
+
+// The blue arrow over the window, the list and the status bar.
+bool OnSetCursor(MainWindow& w, WORD hitTest) {
+  if (hitTest != HTCLIENT || !w.cursor) return false;
+  SetCursor(w.cursor);
+  return true;
+}
+
+// Closing only hides the window; the program goes on in the tray.
+void OnClose(MainWindow& w) {
+  if (IsWindowVisible(w.hwnd)) ToggleShowHide(w);
+}
+
+// The window can be minimised but never stays maximised.
+void OnWindowPosChanged(MainWindow& w) {
+  if (IsZoomed(w.hwnd)) ShowWindow(w.hwnd, SW_RESTORE);
+}
+
+void OnSetStatus(MainWindow& w, std::string* text) {
+  std::unique_ptr<std::string> owned(text);
+  SendMessageA(w.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(owned->c_str()));
+}
+
+void OnStartupDone(MainWindow& w) { EnableWindow(w.hwnd, TRUE); }
+
+// For the test driver in another process, which cannot read a foreign menu
+// under Wine.
+LRESULT OnTestQueryMenuCheck(MainWindow& w, int id) {
+  return (GetMenuState(w.menuBar, static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) ? 1 : 0;
+}
+
+void OnDestroy(MainWindow& w) {
+  drop_target::Revoke(w.hwnd);
+  g_packageUi.Detach();
+  package_commands::Shutdown();
+  PostQuitMessage(0);
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* w = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    w->hwnd = hwnd;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+  }
+  MainWindow* w = From(hwnd);
+  if (!w) return DefWindowProcA(hwnd, message, wParam, lParam);
+  switch (message) {
+    case WM_CREATE:
+      w->menuBar = GetMenu(hwnd);
+      return OnCreate(*w) ? 0 : -1;
+    case WM_COMMAND:
+      OnCommand(*w, LOWORD(wParam));
+      return 0;
+    case WM_CLOSE:
+      OnClose(*w);
+      return 0;
+    case WM_WINDOWPOSCHANGED:
+      OnWindowPosChanged(*w);
+      break;
+    case WM_SIZE:
+      SendMessageA(w->statusBar, WM_SIZE, 0, 0);
+      return 0;
+    case msg::kSetStatus:
+      OnSetStatus(*w, reinterpret_cast<std::string*>(lParam));
+      return 0;
+    case msg::kStartupDone:
+      OnStartupDone(*w);
+      return 0;
+    case msg::kRefreshList:
+      RefreshList(*w);
+      return 0;
+    case WM_NOTIFY:
+      return OnNotify(*w, *reinterpret_cast<NMHDR*>(lParam));
+    case WM_SETCURSOR:
+      if (OnSetCursor(*w, LOWORD(lParam))) return TRUE;
+      break;
+    case msg::kTestQueryMenuCheck:
+      return OnTestQueryMenuCheck(*w, static_cast<int>(wParam));
+    case WM_DESTROY:
+      OnDestroy(*w);
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+      delete w;
+      return DefWindowProcA(hwnd, message, wParam, lParam);
+    default:
+      break;
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+}  // namespace
+
+HWND Create(HINSTANCE instance) {
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_APP));
+  wc.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  HCURSOR arrow = LoadCursorA(instance, MAKEINTRESOURCEA(IDC_BLUE_ARROW));
+  wc.hCursor = arrow ? arrow : LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kClassName;
+  if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+
+  int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
+  int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
+  auto* state = new MainWindow;
+  // On failure WM_NCDESTROY has already freed `state`.
+  return CreateWindowExA(0, kClassName, "",
+                         WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN | WS_VISIBLE |
+                             WS_DISABLED,
+                         x, y, kWidth, kHeight, nullptr, main_menu::CreateMenuBar(), instance, state);
+}
+
+}  // namespace main_window

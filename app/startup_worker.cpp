@@ -1,0 +1,80 @@
+#include "app/startup_worker.h"
+
+#include <objbase.h>
+
+#include <string>
+
+#include "app/app_messages.h"
+#include "app/command_ids.h"
+#include "app/game_folder_window.h"
+#include "base/folder_ops.h"
+#include "base/mount_list.h"
+#include "base/program_paths.h"
+#include "base/version.h"
+#include "base/settings.h"
+#include "base/shell_open.h"
+#include "base/win_handles.h"
+#include "online/startup_notice.h"
+#include "packages/package_commands.h"
+
+namespace startup {
+namespace {
+
+// Opens the new-features file beside the program with its associated viewer.
+// A missing file or a missing association fails without a word.
+void OpenNewFeaturesFile() {
+  std::string path = paths::ProgramFolder() + "\\新版特性.txt";
+  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  shell_open::Open(path);
+}
+
+void RunSteps(HWND mainWindow) {
+  startup_notice::Notice notice = startup_notice::FetchNotice();
+  msg::PostStatus(mainWindow, notice.statusText);
+
+  folder_ops::CreateFolderTree(settings::ConfigFolder());
+
+  std::string gameFolder = settings::ReadGameFolder();
+  if (gameFolder.empty()) {
+    // Ends the process one way or the other: a restart or the end of the program.
+    game_folder_window::RunModal(mainWindow);
+    return;
+  }
+  paths::SetGameFolder(gameFolder);
+  mount_list::RemoveStrayTemporary(gameFolder);
+
+  if (settings::ReadVersion() != product::kVersion) {
+    settings::WriteVersion(product::kVersion);
+    OpenNewFeaturesFile();
+  }
+
+  SendMessageA(mainWindow, msg::kRefreshList, 0, 0);
+  // Scratch folder reset (and the game's character snapshot, once per game
+  // folder), queued with the package operations so it never overlaps one.
+  package_commands::Startup();
+  PostMessageA(mainWindow, msg::kStartupDone, 0, 0);
+
+  // The user may already be working when this asks.
+  startup_notice::RunUpdatePrompt(notice.fields, [mainWindow] {
+    // Sent, not posted: the window's own exit handling finishes before the
+    // process goes.
+    if (IsWindow(mainWindow)) SendMessageA(mainWindow, WM_COMMAND, cmd::kExit, 0);
+  });
+}
+
+DWORD WINAPI WorkerMain(void* parameter) {
+  // The shell's open verb wants COM on the calling thread.
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  RunSteps(static_cast<HWND>(parameter));
+  if (SUCCEEDED(com)) CoUninitialize();
+  return 0;
+}
+
+}  // namespace
+
+void StartWorker(HWND mainWindow) {
+  // Nobody waits for the worker: its handle is closed at once.
+  win::UniqueKernelObject thread(CreateThread(nullptr, 0, WorkerMain, mainWindow, 0, nullptr));
+}
+
+}  // namespace startup

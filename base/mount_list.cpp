@@ -1,0 +1,73 @@
+#include "base/mount_list.h"
+
+#include <windows.h>
+
+#include <mutex>
+
+#include "base/atomic_file.h"
+#include "base/win_handles.h"
+
+namespace mount_list {
+namespace {
+
+// Serialises every Load-change-Write, and every write.
+std::mutex g_lock;
+
+std::string ReadAll(const std::string& path) {
+  // Opened for reading and writing, so a read-only list reads as empty.
+  // Windows refuses write access to it anyway; the attribute is checked here
+  // too because a file system may grant it (Wine running as root does).
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return {};
+  win::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return {};
+  std::string bytes;
+  char buffer[16384];
+  DWORD got = 0;
+  while (::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  return bytes;
+}
+
+bool WriteLocked(std::string_view gameFolder, std::string_view text) {
+  std::string path = FilePath(gameFolder);
+  // Keep the list's hidden or system attribute, never its read-only one: a
+  // read-only list must make the write fail.
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD keep = FILE_ATTRIBUTE_NORMAL;
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_READONLY) return false;
+    keep = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    if (keep == 0) keep = FILE_ATTRIBUTE_NORMAL;
+  }
+  return atomic_file::Write(path, text, keep);
+}
+
+}  // namespace
+
+std::string FilePath(std::string_view gameFolder) { return std::string(gameFolder) + "\\Game\\ClientZips.txt"; }
+std::string TemporaryPath(std::string_view gameFolder) {
+  return FilePath(gameFolder) + std::string(atomic_file::kWritingSuffix);
+}
+
+std::string Load(std::string_view gameFolder) { return FromFileBytes(ReadAll(FilePath(gameFolder))); }
+
+bool Write(std::string_view gameFolder, std::string_view text) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return WriteLocked(gameFolder, text);
+}
+
+bool Edit(std::string_view gameFolder, const std::function<std::string(const std::string& loaded)>& change) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  return WriteLocked(gameFolder, change(Load(gameFolder)));
+}
+
+void RemoveStrayTemporary(std::string_view gameFolder) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  std::string temporary = TemporaryPath(gameFolder);
+  SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(temporary.c_str());
+}
+
+}  // namespace mount_list

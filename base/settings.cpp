@@ -1,0 +1,71 @@
+#include "base/settings.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "base/program_paths.h"
+#include "base/win_handles.h"
+
+namespace settings {
+namespace {
+
+constexpr DWORD kReadBufferSize = 10240;
+
+std::string_view SkipLeadingBlanks(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32) ++i;
+  return s.substr(i);
+}
+
+}  // namespace
+
+ini::Snapshot ReadSnapshot(std::string_view file) {
+  std::string f(SkipLeadingBlanks(file));
+  if (f.empty()) return {};
+  win::UniqueFile opened(CreateFileA(f.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!opened) return {};
+  std::string bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(opened.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
+  return ini::Snapshot(bytes);
+}
+
+std::string ReadFrom(const ini::Snapshot& snapshot, std::string_view section, std::string_view key,
+                     std::string_view fallback) {
+  section = SkipLeadingBlanks(section);
+  key = SkipLeadingBlanks(key);
+  if (section.empty() || key.empty()) return {};
+  std::string value = snapshot.Find(section, key).value_or(std::string(fallback));
+  if (value.size() > kReadBufferSize - 1) value.resize(kReadBufferSize - 1);
+  return value;
+}
+
+std::string ConfigFolder() { return paths::ProgramFolder() + "\\Config"; }
+std::string SettingsFile() { return ConfigFolder() + "\\配置.ini"; }
+std::string HeroNameFile() { return ConfigFolder() + "\\英雄名.ini"; }
+
+std::string Read(std::string_view file, std::string_view section, std::string_view key, std::string_view fallback) {
+  std::string f(SkipLeadingBlanks(file));
+  std::string s(SkipLeadingBlanks(section));
+  std::string k(SkipLeadingBlanks(key));
+  if (f.empty() || s.empty() || k.empty()) return {};
+  std::string def(fallback);
+  std::vector<char> buffer(kReadBufferSize, '\0');
+  DWORD n = GetPrivateProfileStringA(s.c_str(), k.c_str(), def.c_str(), buffer.data(), kReadBufferSize, f.c_str());
+  return std::string(buffer.data(), n);
+}
+
+bool Write(std::string_view file, std::string_view section, std::string_view key, std::string_view value) {
+  std::string f(file), s(section), k(key), v(value);
+  return WritePrivateProfileStringA(s.c_str(), k.c_str(), v.c_str(), f.c_str()) != FALSE;
+}
+
+std::string ReadGameFolder() { return Read(SettingsFile(), kGameFolderSection, kKey); }
+bool WriteGameFolder(std::string_view folder) { return Write(SettingsFile(), kGameFolderSection, kKey, folder); }
+std::string ReadVersion() { return Read(SettingsFile(), kVersionSection, kKey); }
+bool WriteVersion(std::string_view version) { return Write(SettingsFile(), kVersionSection, kKey, version); }
+
+}  // namespace settings

@@ -1,0 +1,86 @@
+// The menus' texts, separators, ids and starting check marks, read in-process
+// (menus of another process cannot be read under Wine).
+#include "app/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/command_ids.h"
+
+namespace {
+
+struct Item {
+  std::string text;  // "-" for a separator
+  int id;
+  bool checked;
+};
+
+std::vector<Item> Items(HMENU menu) {
+  std::vector<Item> items;
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+    MENUITEMINFOA info = {};
+    char text[128] = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
+    info.dwTypeData = text;
+    info.cch = sizeof text;
+    GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info);
+    bool separator = info.fType & MFT_SEPARATOR;
+    items.push_back({separator ? "-" : text, separator ? 0 : static_cast<int>(info.wID),
+                     (info.fState & MFS_CHECKED) != 0});
+  }
+  return items;
+}
+
+std::string Title(HMENU bar, int index) {
+  char text[64] = {};
+  GetMenuStringA(bar, static_cast<UINT>(index), text, sizeof text, MF_BYPOSITION);
+  return text;
+}
+
+void ExpectItems(HMENU menu, const std::vector<Item>& expected) {
+  auto items = Items(menu);
+  ASSERT_EQ(items.size(), expected.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].text, expected[i].text) << i;
+    EXPECT_EQ(items[i].id, expected[i].id) << expected[i].text;
+    EXPECT_EQ(items[i].checked, expected[i].checked) << expected[i].text;
+  }
+}
+
+TEST(MainMenuTest, MenuBarHasEveryMenuWithItsItems) {
+  HMENU bar = main_menu::CreateMenuBar();
+  ASSERT_EQ(GetMenuItemCount(bar), 5);
+  EXPECT_EQ(Title(bar, 0), "菜单");
+  EXPECT_EQ(Title(bar, 1), "编辑");
+  EXPECT_EQ(Title(bar, 2), "查看");
+  EXPECT_EQ(Title(bar, 3), "工具");
+  EXPECT_EQ(Title(bar, 4), "帮助");
+  ExpectItems(GetSubMenu(bar, 0), {{"显示/隐藏窗口", cmd::kShowHide, true}, {"-", 0, false}, {"退出", cmd::kExit, false}});
+  ExpectItems(GetSubMenu(bar, 1),
+              {{"刷新列表皮肤", cmd::kRefresh, false}, {"-", 0, false}, {"删除全部皮肤", cmd::kDeleteAll, false}});
+  ExpectItems(GetSubMenu(bar, 2), {{"不排序", cmd::kSortNone, true},
+                                   {"正向排序", cmd::kSortAscending, false},
+                                   {"逆向排序", cmd::kSortDescending, false}});
+  ExpectItems(GetSubMenu(bar, 3),
+              {{"重置游戏路径", cmd::kResetGameFolder, false}, {"修复挂载无效", cmd::kRepairMountList, false}});
+  ExpectItems(GetSubMenu(bar, 4), {{"反馈", cmd::kFeedback, false}, {"关于", cmd::kAbout, false}});
+  DestroyMenu(bar);
+}
+
+TEST(MainMenuTest, ContextMenuSendsTheSameIdsAsTheMenuBar) {
+  HMENU menu = main_menu::CreateContextMenu();
+  ExpectItems(menu, {{"刷新列表", cmd::kRefresh, false},
+                     {"-", 0, false},
+                     {"暂停挂载", cmd::kPause, false},
+                     {"恢复挂载", cmd::kResume, false},
+                     {"删除皮肤", cmd::kDelete, false},
+                     {"全部删除", cmd::kDeleteAll, false},
+                     {"-", 0, false},
+                     {"移至DATA", cmd::kMoveToData, false}});
+  DestroyMenu(menu);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "base/mount_list_text.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/named_case.h"
+
+#include <string>
+
+namespace {
+
+using namespace std::string_literals;
+
+struct LoadCase : test_support::NamedCase {
+  std::string fileBytes;
+  std::string loaded;
+};
+
+class LoadTextTest : public testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadTextTest, NormalisesAndEndsWithLineBreak) {
+  EXPECT_EQ(mount_list::FromFileBytes(GetParam().fileBytes), GetParam().loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadTextTest,
+    testing::Values(
+        LoadCase{{"BlankLinesCollapse"}, "A\r\n\r\n\r\nB", "A\r\nB\r\n"},
+        LoadCase{{"BreaksAtBothEndsDropped"}, "\r\nA\r\n", "A\r\n"},
+        LoadCase{{"BreakAtOneEndKept"}, "\r\nA", "\r\nA\r\n"},
+        LoadCase{{"Empty"}, "", "\r\n"},
+        LoadCase{{"OnlyBreaks"}, "\r\n\r\n\r\n\r\n\r\n", "\r\n"},
+        LoadCase{{"SingleBreak"}, "\r\n", "\r\n"},
+        LoadCase{{"ZeroByteCuts"}, "A\r\n\0B\r\n"s, "A\r\n"},
+        LoadCase{{"LeadingZeroByte"}, "\0A\r\n"s, "\r\n"},
+        LoadCase{{"CtrlZCuts"}, "A\r\nB\x1A" "C"s, "A\r\nB\r\n"},
+        LoadCase{{"AlreadyClean"}, "Aatrox.zip\r\nSkins\\a.zip\r\n", "Aatrox.zip\r\nSkins\\a.zip\r\n"},
+        LoadCase{{"BareLineFeedsUntouched"}, "A\n\nB", "A\n\nB\r\n"},
+        LoadCase{{"PairsTrimmedRepeatedly"}, "\r\n\r\nA\r\n\r\nB\r\n\r\n", "A\r\nB\r\n"}),
+    test_support::CaseName());
+
+TEST(NormaliseTest, TrimsOnlyWhileBothEndsHaveBreaks) {
+  EXPECT_EQ(mount_list::Normalise("\r\n"), "");
+  EXPECT_EQ(mount_list::Normalise("A\r\n"), "A\r\n");
+  EXPECT_EQ(mount_list::Normalise("\r\nA\r\nB\r\n"), "A\r\nB");
+}
+
+struct MountedCase : test_support::NamedCase {
+  std::string text;
+  std::string package;
+  bool mounted;
+};
+
+class MountedTest : public testing::TestWithParam<MountedCase> {};
+
+TEST_P(MountedTest, FindsMountLineAnywhere) {
+  EXPECT_EQ(mount_list::IsMounted(GetParam().text, GetParam().package), GetParam().mounted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MountedTest,
+    testing::Values(
+        MountedCase{{"ExactLine"}, "x.zip\r\nSkins\\a.zip\r\n", "a.zip", true},
+        MountedCase{{"CaseOfLettersIgnored"}, "Skins\\abc.zip\r\n", "ABC.ZIP", true},
+        MountedCase{{"OtherName"}, "Skins\\ab.zip\r\n", "b.zip", false},
+        MountedCase{{"LongerLineCounts"}, "Skins\\a.zip.zip\r\n", "a.zip", true},
+        MountedCase{{"PrefixInFrontCounts"}, "MySkins\\a.zip\r\n", "a.zip", true},
+        MountedCase{{"BareNameIsNotMounted"}, "a.zip\r\n", "a.zip", false},
+        MountedCase{{"EmptyList"}, "\r\n", "a.zip", false},
+        MountedCase{{"GbkName"}, "Skins\\\xB1\xED.zip\r\n", "\xB1\xED.zip", true},
+        // Folding applies to ASCII letters only.
+        MountedCase{{"GbkNotFolded"}, "Skins\\\xB1\xED.zip\r\n", "\xB1\xCD.zip", false}),
+    test_support::CaseName());
+
+TEST(AppendMountLineTest, AddsLineWithoutTrailingBreak) {
+  std::string loaded = mount_list::FromFileBytes("Yasuo.zip");
+  EXPECT_EQ(mount_list::AppendMountLine(loaded, "b.zip"), "Yasuo.zip\r\nSkins\\b.zip");
+  EXPECT_EQ(mount_list::AppendMountLine(mount_list::FromFileBytes(""), "b.zip"), "\r\nSkins\\b.zip");
+}
+
+struct RemoveCase : test_support::NamedCase {
+  std::string text;
+  std::string package;
+  std::string expected;
+};
+
+class RemoveTest : public testing::TestWithParam<RemoveCase> {};
+
+TEST_P(RemoveTest, RemovesWholeMountLinesOnly) {
+  EXPECT_EQ(mount_list::RemoveMountLine(GetParam().text, GetParam().package), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoveTest,
+    testing::Values(
+        RemoveCase{{"MiddleLine"}, "x.zip\r\nSkins\\a.zip\r\nSkins\\b.zip\r\n", "a.zip", "x.zip\r\nSkins\\b.zip\r\n"},
+        RemoveCase{{"LastLineWithoutBreak"}, "x.zip\r\nSkins\\a.zip", "a.zip", "x.zip"},
+        RemoveCase{{"EveryOccurrence"}, "x\r\nSkins\\a.zip\r\nSkins\\a.zip\r\ny\r\n", "a.zip", "x\r\ny\r\n"},
+        RemoveCase{{"LongerLineStays"}, "x\r\nSkins\\a.zip.zip\r\n", "a.zip", "x\r\nSkins\\a.zip.zip\r\n"},
+        RemoveCase{{"LongerAndExact"}, "x\r\nSkins\\a.zip.zip\r\nSkins\\a.zip\r\n", "a.zip",
+                   "x\r\nSkins\\a.zip.zip\r\n"},
+        RemoveCase{{"FirstLineStays"}, "Skins\\a.zip\r\nx\r\n", "a.zip", "Skins\\a.zip\r\nx\r\n"},
+        RemoveCase{{"CaseMustMatch"}, "x\r\nSkins\\A.ZIP\r\n", "a.zip", "x\r\nSkins\\A.ZIP\r\n"},
+        RemoveCase{{"NotListed"}, "x\r\n", "a.zip", "x\r\n"},
+        // The GBK name's trail byte is a backslash; only the whole line goes.
+        RemoveCase{{"GbkName"}, "x\r\nSkins\\\xDA\x5C.zip\r\n", "\xDA\x5C.zip", "x\r\n"}),
+    test_support::CaseName());
+
+}  // namespace
