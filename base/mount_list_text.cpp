@@ -1,8 +1,57 @@
 #include "base/mount_list_text.h"
 
+#include <vector>
+
 #include "base/text.h"
 
 namespace mount_list {
+namespace {
+
+// A line of the text: [begin, end), and `next`, where the line after its
+// line break starts (CR LF, a lone CR or a lone LF; `next` == `end` for a
+// last line without one).
+struct Line {
+  size_t begin, end, next;
+};
+
+// Split byte by byte: CR and LF are never the second byte of a GBK
+// character, so a lead byte before them is a stray one and ends nothing.
+std::vector<Line> SplitLines(std::string_view text) {
+  std::vector<Line> lines;
+  size_t begin = 0;
+  while (begin < text.size()) {
+    size_t end = text.find_first_of("\r\n", begin);
+    if (end == std::string_view::npos) {
+      lines.push_back({begin, text.size(), text.size()});
+      break;
+    }
+    size_t next = end + 1;
+    if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+    lines.push_back({begin, end, next});
+    begin = next;
+  }
+  return lines;
+}
+
+// Whether `candidate` is `line` with ASCII letters in any case. Characters
+// are compared whole, so a GBK trail byte that happens to be a letter is
+// never folded.
+bool NamesLine(std::string_view candidate, std::string_view line) {
+  if (candidate.size() != line.size()) return false;
+  for (size_t at = 0; at < line.size();) {
+    size_t n = text::CharLength(line, at);
+    if (text::CharLength(candidate, at) != n) return false;
+    if (n == 1) {
+      if (text::FoldAscii(candidate[at]) != text::FoldAscii(line[at])) return false;
+    } else if (candidate.substr(at, n) != line.substr(at, n)) {
+      return false;
+    }
+    at += n;
+  }
+  return true;
+}
+
+}  // namespace
 
 std::string Normalise(std::string_view input) {
   std::string out(input);
@@ -33,7 +82,11 @@ std::string MountLine(std::string_view packageName) {
 }
 
 bool IsMounted(std::string_view content, std::string_view packageName) {
-  return text::Contains(content, MountLine(packageName), true);
+  const std::string line = MountLine(packageName);
+  for (const Line& l : SplitLines(content)) {
+    if (NamesLine(content.substr(l.begin, l.end - l.begin), line)) return true;
+  }
+  return false;
 }
 
 std::string AppendMountLine(std::string_view content, std::string_view packageName) {
@@ -43,26 +96,19 @@ std::string AppendMountLine(std::string_view content, std::string_view packageNa
 }
 
 std::string RemoveMountLine(std::string_view content, std::string_view packageName) {
-  std::string needle(kLineBreak);
-  needle += MountLine(packageName);
+  const std::string line = MountLine(packageName);
   std::string out;
   out.reserve(content.size());
-  size_t at = 0;
-  while (at < content.size()) {
-    if (content.compare(at, needle.size(), needle) == 0) {
-      size_t after = at + needle.size();
-      bool endsLine = after == content.size() || content.compare(after, 2, kLineBreak) == 0;
-      if (endsLine) {
-        at = after;
-        continue;
-      }
-      out.append(content.substr(at, needle.size()));
-      at = after;
+  // Where the last kept line ends in `out`, before its line break.
+  size_t keptLineEnd = 0;
+  for (const Line& l : SplitLines(content)) {
+    if (NamesLine(content.substr(l.begin, l.end - l.begin), line)) {
+      // A last line without a break of its own takes the break before it.
+      if (l.next == l.end) out.resize(keptLineEnd);
       continue;
     }
-    size_t n = text::CharLength(content, at);
-    out.append(content.substr(at, n));
-    at += n;
+    out.append(content.substr(l.begin, l.next - l.begin));
+    keptLineEnd = out.size() - (l.next - l.end);
   }
   return out;
 }

@@ -22,16 +22,21 @@ std::string FromFileBytes(std::string_view bytes);
 // "Skins\" + package name.
 std::string MountLine(std::string_view packageName);
 
-// Whether "Skins\<name>" occurs anywhere in the text, ASCII letters compared
-// without regard to case. Line boundaries are not looked at.
+// Whether a line of the text names the package: the whole line is
+// "Skins\<name>", ASCII letters compared without regard to case (the game's
+// file system ignores it too). CR and LF end a line whatever byte stands
+// before them, so a stray GBK lead byte written by another tool at the end of
+// a line cannot swallow the line break. A longer line ("Skins\a.zip.zip") or
+// one with more in front ("MySkins\a.zip") names another archive.
 bool IsMounted(std::string_view text, std::string_view packageName);
 
 // The text followed directly by the mount line, with no line break after it.
 std::string AppendMountLine(std::string_view text, std::string_view packageName);
 
-// Removes every CR LF + mount line that ends a line (followed by CR LF or the
-// end of the text), comparing bytes exactly. A mount line that stands first
-// in the text, or a longer line that starts with it, stays.
+// Removes every line that IsMounted counts for the package, wherever it
+// stands (first, last, in between), each with one line break next to it: the
+// one after it, or for a last line without one, the one before it. Every
+// other byte stays as it was.
 std::string RemoveMountLine(std::string_view text, std::string_view packageName);
 
 }  // namespace mount_list

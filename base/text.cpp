@@ -3,14 +3,21 @@
 namespace text {
 namespace {
 
-unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
-
+// Whether `needle` stands at `at`, a character boundary of `text`. Without
+// regard to case only single-byte characters are folded: a GBK trail byte
+// that happens to be a letter belongs to another character than its folded
+// form would.
 bool MatchesAt(std::string_view text, size_t at, std::string_view needle, bool ignoreAsciiCase) {
   if (text.size() - at < needle.size()) return false;
-  for (size_t i = 0; i < needle.size(); ++i) {
-    auto a = static_cast<unsigned char>(text[at + i]);
-    auto b = static_cast<unsigned char>(needle[i]);
-    if (ignoreAsciiCase ? Fold(a) != Fold(b) : a != b) return false;
+  if (!ignoreAsciiCase) return text.compare(at, needle.size(), needle) == 0;
+  for (size_t i = 0; i < needle.size();) {
+    size_t n = CharLength(needle, i);
+    if (n == 1 && FoldAscii(text[at + i]) == FoldAscii(needle[i])) {
+      i += 1;
+      continue;
+    }
+    if (text.compare(at + i, n, needle.substr(i, n)) != 0) return false;
+    i += n;
   }
   return true;
 }

@@ -14,6 +14,9 @@ namespace text {
 // True for a byte that starts a double-byte character in code page 936.
 constexpr bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
+// A-Z as a-z; every other byte as it is.
+constexpr char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
 // Length in bytes of the character that starts at `offset` (1 or 2; a lead
 // byte at the very end of the text counts as one byte).
 size_t CharLength(std::string_view text, size_t offset);

@@ -22,6 +22,11 @@ bool OnlyDotsAndSpaces(std::string_view component) {
 
 std::optional<Target> TargetOf(std::string_view entryName) {
   if (entryName.empty() || IsSeparator(entryName, 0)) return std::nullopt;
+  // A NUL ends the name early for every file call ("..\0x" is ".." to them);
+  // no file name holds control characters. Neither is ever a GBK trail byte.
+  for (char c : entryName) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::nullopt;
+  }
   std::vector<std::string_view> components;
   size_t start = 0;
   bool endsWithSeparator = false;

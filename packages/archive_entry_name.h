@@ -17,7 +17,8 @@ struct Target {
 // and "\" separate components; a GBK trail byte 0x5C is not a separator.
 // Gives nothing for a name that would land outside the destination or names
 // nothing: absolute ("/x", "\x", "\\server\x"), a drive letter or any other
-// colon ("C:x", "a/C:/x", streams), a ".." component, a component of dots
+// colon ("C:x", "a/C:/x", streams), a NUL or other control byte, a ".."
+// component, a component of dots
 // and spaces only (Windows trims those down to "." or ".."), or a name
 // made only of separators and "." components. Empty and "." components are
 // dropped.

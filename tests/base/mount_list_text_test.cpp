@@ -62,13 +62,19 @@ INSTANTIATE_TEST_SUITE_P(
         MountedCase{{"ExactLine"}, "x.zip\r\nSkins\\a.zip\r\n", "a.zip", true},
         MountedCase{{"CaseOfLettersIgnored"}, "Skins\\abc.zip\r\n", "ABC.ZIP", true},
         MountedCase{{"OtherName"}, "Skins\\ab.zip\r\n", "b.zip", false},
-        MountedCase{{"LongerLineCounts"}, "Skins\\a.zip.zip\r\n", "a.zip", true},
-        MountedCase{{"PrefixInFrontCounts"}, "MySkins\\a.zip\r\n", "a.zip", true},
+        // A longer line, or one with more in front, names another archive.
+        MountedCase{{"LongerLineIsAnotherArchive"}, "Skins\\a.zip.zip\r\n", "a.zip", false},
+        MountedCase{{"PrefixInFrontIsAnotherArchive"}, "MySkins\\a.zip\r\n", "a.zip", false},
+        MountedCase{{"FirstLineWithoutBreak"}, "Skins\\a.zip", "a.zip", true},
+        MountedCase{{"AfterStrayLeadByte"}, "x\x9e\r\nSkins\\a.zip", "a.zip", true},
+        MountedCase{{"BareLineFeedEndsALine"}, "x\nSkins\\a.zip\n", "a.zip", true},
         MountedCase{{"BareNameIsNotMounted"}, "a.zip\r\n", "a.zip", false},
         MountedCase{{"EmptyList"}, "\r\n", "a.zip", false},
         MountedCase{{"GbkName"}, "Skins\\\xB1\xED.zip\r\n", "\xB1\xED.zip", true},
-        // Folding applies to ASCII letters only.
-        MountedCase{{"GbkNotFolded"}, "Skins\\\xB1\xED.zip\r\n", "\xB1\xCD.zip", false}),
+        // Folding applies to ASCII letters only, never to a GBK trail byte
+        // that happens to be a letter (81 41 and 81 61 are two characters).
+        MountedCase{{"GbkNotFolded"}, "Skins\\\xB1\xED.zip\r\n", "\xB1\xCD.zip", false},
+        MountedCase{{"GbkTrailLetterNotFolded"}, "Skins\\\x81\x41.zip\r\n", "\x81\x61.zip", false}),
     test_support::CaseName());
 
 TEST(AppendMountLineTest, AddsLineWithoutTrailingBreak) {
@@ -85,8 +91,10 @@ struct RemoveCase : test_support::NamedCase {
 
 class RemoveTest : public testing::TestWithParam<RemoveCase> {};
 
-TEST_P(RemoveTest, RemovesWholeMountLinesOnly) {
-  EXPECT_EQ(mount_list::RemoveMountLine(GetParam().text, GetParam().package), GetParam().expected);
+TEST_P(RemoveTest, RemovesEveryLineThatCountsAsMounted) {
+  std::string removed = mount_list::RemoveMountLine(GetParam().text, GetParam().package);
+  EXPECT_EQ(removed, GetParam().expected);
+  EXPECT_FALSE(mount_list::IsMounted(removed, GetParam().package));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,8 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
         RemoveCase{{"LongerLineStays"}, "x\r\nSkins\\a.zip.zip\r\n", "a.zip", "x\r\nSkins\\a.zip.zip\r\n"},
         RemoveCase{{"LongerAndExact"}, "x\r\nSkins\\a.zip.zip\r\nSkins\\a.zip\r\n", "a.zip",
                    "x\r\nSkins\\a.zip.zip\r\n"},
-        RemoveCase{{"FirstLineStays"}, "Skins\\a.zip\r\nx\r\n", "a.zip", "Skins\\a.zip\r\nx\r\n"},
-        RemoveCase{{"CaseMustMatch"}, "x\r\nSkins\\A.ZIP\r\n", "a.zip", "x\r\nSkins\\A.ZIP\r\n"},
+        RemoveCase{{"FirstLine"}, "Skins\\a.zip\r\nx\r\n", "a.zip", "x\r\n"},
+        RemoveCase{{"OnlyLine"}, "Skins\\a.zip", "a.zip", ""},
+        RemoveCase{{"AppendedToEmptyList"}, "\r\nSkins\\a.zip", "a.zip", ""},
+        RemoveCase{{"FirstAndLast"}, "Skins\\a.zip\r\nx\r\nSkins\\a.zip", "a.zip", "x"},
+        RemoveCase{{"OtherCase"}, "x\r\nSkins\\A.ZIP\r\n", "a.zip", "x\r\n"},
+        RemoveCase{{"AfterStrayLeadByte"}, "x\x9e\r\nSkins\\a.zip", "a.zip", "x\x9e"},
+        RemoveCase{{"BareLineFeeds"}, "x\nSkins\\a.zip\ny\n", "a.zip", "x\ny\n"},
+        RemoveCase{{"PrefixInFrontStays"}, "MySkins\\a.zip\r\n", "a.zip", "MySkins\\a.zip\r\n"},
         RemoveCase{{"NotListed"}, "x\r\n", "a.zip", "x\r\n"},
         // The GBK name's trail byte is a backslash; only the whole line goes.
         RemoveCase{{"GbkName"}, "x\r\nSkins\\\xDA\x5C.zip\r\n", "\xDA\x5C.zip", "x\r\n"}),

@@ -44,6 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{{"CaseIgnored"}, "xABC", "abc", 1, true, 2},
         // Only ASCII letters fold: a GBK character never matches another.
         FindCase{{"CaseIgnoredLeavesGbkExact"}, "\xB0\xA1", "\xB0\x81", 1, true, -1},
+        // 81 41 and 81 61 are two characters: a trail byte is never folded.
+        FindCase{{"CaseIgnoredLeavesTrailLettersExact"}, "\x81\x41", "\x81\x61", 1, true, -1},
         FindCase{{"NoMatchOnSecondByte"}, kTrailBackslash + "a", "\\a", 1, false, -1},
         FindCase{{"MatchAfterDoubleByte"}, kTrailBackslash + "\\a", "\\a", 1, false, 3},
         FindCase{{"StartInsideCharacterSkipsIt"}, kTrailBackslash + "\\", "\\", 2, false, 3},
