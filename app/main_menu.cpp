@@ -44,7 +44,9 @@ HMENU CreateMenuBar() {
                        {"正向排序", cmd::kSortAscending, false},
                        {"逆向排序", cmd::kSortDescending, false}}));
   AddPopup(bar, "工具",
-           BuildPopup({{"重置游戏路径", cmd::kResetGameFolder, false}, {"修复挂载无效", cmd::kRepairMountList, false}}));
+           BuildPopup({{"重置游戏路径", cmd::kResetGameFolder, false},
+                       {"修复挂载无效", cmd::kRepairMountList, false},
+                       {"撤销修复", cmd::kUndoRepair, false}}));
   AddPopup(bar, "帮助", BuildPopup({{"反馈", cmd::kFeedback, false}, {"关于", cmd::kAbout, false}}));
   return bar;
 }

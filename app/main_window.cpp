@@ -27,6 +27,7 @@
 #include "packages/drop_target.h"
 #include "packages/package_commands.h"
 #include "packages/package_ui.h"
+#include "packages/skin_removal.h"
 #include "resources/resource_ids.h"
 #include "theme/engine_host.h"
 
@@ -64,6 +65,10 @@ class PackageWindowUi final : public packages::PackageUi {
       DWORD_PTR ignored = 0;
       SendMessageTimeoutA(window, msg::kRefreshList, 0, 0, SMTO_NORMAL, 60000, &ignored);
     }
+  }
+  void ShowStatus(std::string_view text) override {
+    HWND window = window_.load();
+    if (window) msg::PostStatus(window, text);
   }
 
  private:
@@ -189,17 +194,21 @@ void ToggleShowHide(MainWindow& w) {
   }
 }
 
-// The selected row's file name and state word when the command is given;
-// empty texts without a selection.
-struct Selection {
-  std::string fileName;
-  std::string state;
-};
-
-Selection SelectedPackage(const MainWindow& w) {
+// The selected row's file name when the command is given; empty without a
+// selection.
+std::string SelectedPackage(const MainWindow& w) {
   int row = skin_list::SelectedRow(w.list);
-  if (row == -1) return {};
-  return {skin_list::CellText(w.list, row, skin_list::kFileName), skin_list::CellText(w.list, row, skin_list::kState)};
+  return row == -1 ? std::string() : skin_list::CellText(w.list, row, skin_list::kFileName);
+}
+
+// "删除皮肤" asks here, on the interface thread, when the player gives the
+// command; only a Yes is queued, so the question never comes up later behind
+// a long import.
+void OnDeleteCommand(MainWindow& w) {
+  std::string fileName = SelectedPackage(w);
+  if (fileName.empty()) return;
+  if (ui::ShowMessage(skin_removal::kQuestion, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  package_commands::Delete(g_packageUi, std::move(fileName));
 }
 
 void OnCommand(MainWindow& w, int id) {
@@ -228,29 +237,26 @@ void OnCommand(MainWindow& w, int id) {
     case cmd::kFeedback:
       feedback_window::ShowModal(w.hwnd);
       break;
-    case cmd::kPause: {
-      Selection s = SelectedPackage(w);
-      package_commands::Pause(g_packageUi, s.fileName, s.state);
+    case cmd::kPause:
+      package_commands::Pause(g_packageUi, SelectedPackage(w));
       break;
-    }
-    case cmd::kResume: {
-      Selection s = SelectedPackage(w);
-      package_commands::Resume(g_packageUi, s.fileName, s.state);
+    case cmd::kResume:
+      package_commands::Resume(g_packageUi, SelectedPackage(w));
       break;
-    }
-    case cmd::kDelete: {
-      Selection s = SelectedPackage(w);
-      if (!s.fileName.empty()) package_commands::Delete(g_packageUi, s.fileName);
+    case cmd::kDelete:
+      OnDeleteCommand(w);
       break;
-    }
     case cmd::kDeleteAll:
       package_commands::DeleteAll(g_packageUi);
       break;
     case cmd::kMoveToData:
-      package_commands::MoveToData(SelectedPackage(w).fileName);
+      package_commands::MoveToData(g_packageUi, SelectedPackage(w));
       break;
     case cmd::kRepairMountList:
       package_commands::Repair(g_packageUi);
+      break;
+    case cmd::kUndoRepair:
+      package_commands::UndoRepair(g_packageUi);
       break;
     case cmd::kAbout:
       about_window::ShowModal(w.hwnd);

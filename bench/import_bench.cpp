@@ -38,6 +38,7 @@ class SilentUi : public packages::PackageUi {
     return IDOK;
   }
   void RefreshList() override {}
+  void ShowStatus(std::string_view) override {}
 };
 
 double Now() {

@@ -37,18 +37,22 @@ bool Utf8ToGbk(const std::string& utf8, std::string* gbk) {
   return true;
 }
 
-bool ReadEntryName(void* archive, std::string* name, unz_file_info64& info) {
-  if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+// The entry's name in code page 936. An entry flagged as UTF-8 whose name
+// that code page cannot hold fails rather than becoming a "?" name.
+Outcome ReadEntryName(void* archive, std::string* name, unz_file_info64& info) {
+  if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+    return Outcome::kUnreadable;
+  }
   // minizip does not terminate a name that fills the buffer: one byte more.
   std::vector<char> buffer(info.size_filename + 1, '\0');
   if (unzGetCurrentFileInfo64(archive, &info, buffer.data(), static_cast<uLong>(buffer.size()), nullptr, 0, nullptr,
                               0) != UNZ_OK) {
-    return false;
+    return Outcome::kUnreadable;
   }
   std::string raw(buffer.data(), info.size_filename);
-  if (info.flag & kUtf8NameFlag) return Utf8ToGbk(raw, name);
+  if (info.flag & kUtf8NameFlag) return Utf8ToGbk(raw, name) ? Outcome::kOk : Outcome::kNameNotGbk;
   *name = std::move(raw);
-  return true;
+  return Outcome::kOk;
 }
 
 void ClearReadOnly(const std::string& path) {
@@ -66,14 +70,23 @@ win::UniqueFile CreateReplacing(const std::string& path) {
       CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// Decompresses the current entry without writing it; false when its data is
-// damaged.
-bool CheckEntry(void* archive, std::vector<char>& buffer) {
-  if (unzOpenCurrentFile(archive) != UNZ_OK) return false;
-  int got = 0;
-  while ((got = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+// Decompresses the current entry, writing it to `file` unless that is null.
+// Closing the entry compares the checksum of everything read: damaged data
+// and a truncated entry both end in kDamaged.
+Outcome CopyEntryData(void* archive, HANDLE file, std::vector<char>& buffer) {
+  if (unzOpenCurrentFile(archive) != UNZ_OK) return Outcome::kDamaged;
+  Outcome outcome = Outcome::kOk;
+  for (;;) {
+    int got = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
+    if (got < 0) outcome = Outcome::kDamaged;
+    if (got <= 0) break;
+    if (file && !atomic_file::WriteAll(file, std::string_view(buffer.data(), static_cast<size_t>(got)))) {
+      outcome = Outcome::kWriteFailed;
+      break;
+    }
   }
-  return unzCloseCurrentFile(archive) == UNZ_OK && got == 0;
+  if (unzCloseCurrentFile(archive) != UNZ_OK && outcome == Outcome::kOk) outcome = Outcome::kDamaged;
+  return outcome;
 }
 
 // Whether the file at `path` already holds `size` bytes with checksum `crc`.
@@ -91,47 +104,45 @@ bool SameFile(const std::string& path, const unz_file_info64& info, std::vector<
 }
 
 // Streams the current entry into `path`. Removes what it wrote on failure.
-bool WriteEntry(void* archive, const std::string& path, std::vector<char>& buffer) {
-  if (unzOpenCurrentFile(archive) != UNZ_OK) return false;
+Outcome WriteEntry(void* archive, const std::string& path, std::vector<char>& buffer) {
   win::UniqueFile file = CreateReplacing(path);
-  if (!file) {
-    unzCloseCurrentFile(archive);
-    return false;
-  }
-  bool ok = true;
-  for (;;) {
-    int got = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
-    if (got < 0) ok = false;
-    if (got <= 0) break;
-    if (!atomic_file::WriteAll(file.get(), std::string_view(buffer.data(), static_cast<size_t>(got)))) {
-      ok = false;
-      break;
-    }
-  }
-  // Closing the entry compares the checksum of everything read.
-  if (unzCloseCurrentFile(archive) != UNZ_OK) ok = false;
-  ok = file.Reset() && ok;
-  if (!ok) DeleteFileA(path.c_str());
-  return ok;
+  if (!file) return Outcome::kWriteFailed;
+  Outcome outcome = CopyEntryData(archive, file.get(), buffer);
+  if (!file.Reset() && outcome == Outcome::kOk) outcome = Outcome::kWriteFailed;
+  if (outcome != Outcome::kOk) DeleteFileA(path.c_str());
+  return outcome;
 }
 
-bool WriteEntryWhole(void* archive, const std::string& path, std::vector<char>& buffer) {
+// Writes the entry beside `path` and replaces `path` with it only once its
+// checksum has passed.
+Outcome WriteEntryWhole(void* archive, const std::string& path, std::vector<char>& buffer) {
   std::string temporary = path + ".extracting";
-  if (!WriteEntry(archive, temporary, buffer)) return false;
+  Outcome outcome = WriteEntry(archive, temporary, buffer);
+  if (outcome != Outcome::kOk) return outcome;
   // A read-only file is replaced like any other.
   ClearReadOnly(path);
-  return atomic_file::Commit(temporary, path);
+  return atomic_file::Commit(temporary, path) ? Outcome::kOk : Outcome::kWriteFailed;
+}
+
+// The folder part of `full` (everything before its last separator, walking
+// characters: a GBK trail byte may be a backslash), or `root` itself.
+std::string ParentOf(const std::string& full, size_t rootSize) {
+  size_t cut = full.size();
+  for (size_t at = rootSize; at < full.size(); at += text::CharLength(full, at)) {
+    if (full[at] == '\\') cut = at;
+  }
+  return full.substr(0, cut);
 }
 
 }  // namespace
 
-bool Extract(std::string_view archivePath, std::string_view destination, Writing writing) {
+Outcome Extract(std::string_view archivePath, std::string_view destination, Writing writing) {
   std::string root(destination);
   while (root.size() > 3 && text::EndsWith(root, "\\")) root.pop_back();
-  if (!folder_ops::CreateFolderTree(root)) return false;
+  if (!folder_ops::CreateFolderTree(root)) return Outcome::kWriteFailed;
 
   zip_archive::Reader archive = zip_archive::OpenForReading(std::string(archivePath));
-  if (!archive) return false;
+  if (!archive) return Outcome::kUnreadable;
 
   std::vector<char> buffer(kChunk);
   // Entries of one folder usually follow each other: remember the last
@@ -141,40 +152,36 @@ bool Extract(std::string_view archivePath, std::string_view destination, Writing
   for (; step == UNZ_OK; step = unzGoToNextFile(archive.get())) {
     std::string name;
     unz_file_info64 info;
-    if (!ReadEntryName(archive.get(), &name, info)) return false;
+    if (Outcome named = ReadEntryName(archive.get(), &name, info); named != Outcome::kOk) return named;
     std::optional<archive_entry::Target> target = archive_entry::TargetOf(name);
-    if (!target) continue;  // would land outside the destination
+    // An archive that tries to write outside its folder is refused whole.
+    if (!target) return Outcome::kUnsafeEntry;
     std::string full = root + "\\" + target->relativePath;
     if (target->folder) {
-      if (full != knownFolder && !folder_ops::CreateFolderTree(full)) return false;
+      if (full != knownFolder && !folder_ops::CreateFolderTree(full)) return Outcome::kWriteFailed;
       knownFolder = full;
       continue;
     }
-    size_t cut = full.size();
-    // The parent is everything before the last separator (character-wise).
-    for (size_t at = root.size(); at < full.size(); at += text::CharLength(full, at)) {
-      if (full[at] == '\\') cut = at;
-    }
-    std::string parent = full.substr(0, cut);
+    std::string parent = ParentOf(full, root.size());
     if (parent != knownFolder) {
-      if (!folder_ops::CreateFolderTree(parent)) return false;
+      if (!folder_ops::CreateFolderTree(parent)) return Outcome::kWriteFailed;
       knownFolder = parent;
     }
-    bool ok = true;
+    Outcome outcome = Outcome::kOk;
     switch (writing) {
       case Writing::Direct:
-        ok = WriteEntry(archive.get(), full, buffer);
+        outcome = WriteEntry(archive.get(), full, buffer);
         break;
       case Writing::WholeFiles:
-        ok = SameFile(full, info, buffer) || WriteEntryWhole(archive.get(), full, buffer);
+        if (!SameFile(full, info, buffer)) outcome = WriteEntryWhole(archive.get(), full, buffer);
         break;
       case Writing::FoldersOnly:
-        ok = CheckEntry(archive.get(), buffer);
+        outcome = CopyEntryData(archive.get(), nullptr, buffer);
         break;
     }
-    if (!ok) return false;
+    if (outcome != Outcome::kOk) return outcome;
   }
-  return step == UNZ_END_OF_LIST_OF_FILE;
+  return step == UNZ_END_OF_LIST_OF_FILE ? Outcome::kOk : Outcome::kUnreadable;
 }
 
 }  // namespace archive_extraction

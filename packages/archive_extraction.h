@@ -21,14 +21,21 @@ enum class Writing {
   FoldersOnly,
 };
 
+enum class Outcome {
+  kOk,
+  kUnreadable,   // no such file, not a ZIP archive, or its directory is cut off
+  kDamaged,      // an entry's data fails its checksum or ends early
+  kUnsafeEntry,  // an entry would land outside the destination (archive_entry_name.h)
+  kNameNotGbk,   // an entry's UTF-8 name holds characters code page 936 lacks
+  kWriteFailed,  // a folder or file could not be written (disk full, path too long)
+};
+
 // Creates `destination` with its parents, then writes every entry below it
 // under the entry's relative name ("/" and "\" separate folders; names
 // flagged as UTF-8 are converted to code page 936). Folder entries create
-// folders; a file that exists is replaced, read-only or not. Entries that
-// would land outside the destination are skipped. Fails when the archive
-// cannot be opened or read, or an entry cannot be written or fails its
-// checksum; it stops there, the failing file removed, and keeps what it
-// wrote before.
-bool Extract(std::string_view archivePath, std::string_view destination, Writing writing = Writing::Direct);
+// folders; a file that exists is replaced, read-only or not. Stops at the
+// first entry that fails, the failing file removed, and keeps what it wrote
+// before: callers unpack into the scratch folder and reset it on failure.
+Outcome Extract(std::string_view archivePath, std::string_view destination, Writing writing = Writing::Direct);
 
 }  // namespace archive_extraction

@@ -35,9 +35,10 @@ void Run(packages::PackageUi& ui, std::string_view droppedText) {
   scratch_folder::Reset();
   for (const std::string& item : items) {
     std::string unpacked = scratch + "\\" + package_import::FileTitle(item);
-    archive_extraction::Extract(item, unpacked, archive_extraction::Writing::FoldersOnly);
-    if (!folder_ops::IsFolder(unpacked + "\\Game\\DATA\\Characters") &&
-        !folder_ops::IsFolder(unpacked + "\\DATA\\Characters")) {
+    // One damaged or hostile package refuses the whole batch.
+    if (archive_extraction::Extract(item, unpacked, archive_extraction::Writing::FoldersOnly) !=
+            archive_extraction::Outcome::kOk ||
+        !package_import::HoldsCharacterFolder(unpacked)) {
       ui.Show(kNotAllValid, packages::kErrorBox);
       scratch_folder::Reset();
       return;
@@ -58,17 +59,23 @@ void Run(packages::PackageUi& ui, std::string_view droppedText) {
   const std::string skins = game_paths::SkinsFolder(game);
   if (!folder_ops::IsFolder(skins)) folder_ops::CreateFolderTree(skins);
   // All or none: a copy that fails takes back the copies made before it,
-  // and nothing is mounted.
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (!atomic_file::Copy(items[i], game_paths::SkinPath(game, names[i]), package_import::kCopySuffix)) {
-      for (size_t made = 0; made < i; ++made) DeleteFileA(game_paths::SkinPath(game, names[made]).c_str());
-      ui.Show(package_import::kCopyFailed, packages::kErrorBox);
-      scratch_folder::Reset();
+  // and nothing is mounted; so does a mount list that cannot be written.
+  size_t copied = 0;
+  auto takeBackCopies = [&](std::string_view message) {
+    for (size_t made = 0; made < copied; ++made) DeleteFileA(game_paths::SkinPath(game, names[made]).c_str());
+    ui.Show(message, packages::kErrorBox);
+    scratch_folder::Reset();
+  };
+  for (; copied < items.size(); ++copied) {
+    if (!atomic_file::Copy(items[copied], game_paths::SkinPath(game, names[copied]), package_import::kCopySuffix)) {
+      takeBackCopies(package_import::kCopyFailed);
       return;
     }
   }
-  for (const std::string& name : names) {
-    mount_list::Edit(game, [&](const std::string& loaded) { return mount_list::AppendMountLine(loaded, name); });
+  // Every line in one write: the game never sees half a batch mounted.
+  if (!package_import::MountPackages(game, names)) {
+    takeBackCopies(package_import::kMountFailed);
+    return;
   }
   character_snapshot::Restore(game);
   ui.RefreshList();

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -39,23 +40,31 @@ zip_fileinfo InfoOf(const FILETIME& written, DWORD attributes) {
   return info;
 }
 
-bool AddFile(zipFile zip, const std::string& path, const std::string& entry, const zip_fileinfo& info) {
+// The whole file, or nothing when it cannot be read (held open by the game
+// without sharing, no right to read it). The tables are small.
+std::optional<std::string> ReadWhole(const std::string& path) {
   win::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!file) return false;
+  if (!file) return std::nullopt;
+  std::string bytes;
+  std::vector<char> buffer(64 * 1024);
+  DWORD got = 0;
+  for (;;) {
+    if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return std::nullopt;
+    if (got == 0) return bytes;
+    bytes.append(buffer.data(), got);
+  }
+}
+
+// Adds one table. A table that cannot be read is left out of the snapshot
+// rather than dropping the snapshot whole: every other file still comes back.
+bool AddFile(zipFile zip, const std::string& path, const std::string& entry, const zip_fileinfo& info) {
+  std::optional<std::string> bytes = ReadWhole(path);
+  if (!bytes) return true;
   if (zipOpenNewFileInZip64(zip, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                             Z_DEFAULT_COMPRESSION, 0) != ZIP_OK) {
     return false;
   }
-  bool ok = true;
-  std::vector<char> buffer(64 * 1024);
-  DWORD got = 0;
-  while ((ok = ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) != FALSE) &&
-         got > 0) {
-    if (zipWriteInFileInZip(zip, buffer.data(), got) != ZIP_OK) {
-      ok = false;
-      break;
-    }
-  }
+  bool ok = zipWriteInFileInZip(zip, bytes->data(), static_cast<unsigned>(bytes->size())) == ZIP_OK;
   return zipCloseFileInZip(zip) == ZIP_OK && ok;
 }
 

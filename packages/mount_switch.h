@@ -1,29 +1,46 @@
-// Pausing and resuming one package, and repairing the mount list.
+// Pausing and resuming one package, repairing the mount list, and taking a
+// repair back. Each decides from the mount list as it is when it runs (it
+// may run long after the click, behind an import) and reports success only
+// when the list, read back from the disk, says what the player asked for.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "packages/package_ui.h"
 
 namespace mount_switch {
 
-inline constexpr std::string_view kMountedWord = "挂载";
-inline constexpr std::string_view kUnmountedWord = "未挂载";
-
 inline constexpr std::string_view kAlreadyPaused = "该皮肤已经暂停挂载！";
 inline constexpr std::string_view kAlreadyMounted = "该皮肤已经正常挂载！";
 inline constexpr std::string_view kPaused = "暂停成功！";
 inline constexpr std::string_view kResumed = "恢复成功！";
 inline constexpr std::string_view kFailed = "操作失败！";
+inline constexpr std::string_view kPackageMissing = "该皮肤包已不在Skins文件夹中，无法恢复挂载！";
 inline constexpr std::string_view kRepaired = "修复完成！";
 inline constexpr std::string_view kRepairFailed = "修复失败！";
+inline constexpr std::string_view kUndone = "撤销修复成功！已恢复修复前的挂载列表。";
+inline constexpr std::string_view kUndoFailed = "撤销修复失败！";
+inline constexpr std::string_view kNothingToUndo = "没有可以撤销的修复。";
 
-// `fileName` and `stateWord` are the selected row's file-name and state cells
-// (empty when no row is selected, which does nothing).
-void Pause(packages::PackageUi& ui, std::string_view fileName, std::string_view stateWord);
-void Resume(packages::PackageUi& ui, std::string_view fileName, std::string_view stateWord);
+// How many lists replaced by a repair are kept.
+inline constexpr size_t kKeptRepairBackups = 5;
 
-// Writes the default mount list over the file, without asking.
+// `fileName` is the selected row's file name when the command was given
+// (empty when no row was selected, which does nothing).
+void Pause(packages::PackageUi& ui, std::string_view fileName);
+void Resume(packages::PackageUi& ui, std::string_view fileName);
+
+// Writes the default mount list over the file, without asking, after saving
+// the list it replaces under Config\修复备份 (the time in its name, the last
+// few kept). Without that copy the list is not touched.
 void Repair(packages::PackageUi& ui);
+
+// "撤销修复": writes the latest list saved by a repair back, and forgets that
+// copy, so that a second undo takes the repair before.
+void UndoRepair(packages::PackageUi& ui);
+
+// Config\修复备份 under the program folder.
+std::string RepairBackupFolder();
 
 }  // namespace mount_switch

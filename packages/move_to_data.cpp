@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "base/atomic_file.h"
 #include "base/folder_listing.h"
 #include "base/folder_ops.h"
@@ -11,30 +13,100 @@
 #include "packages/scratch_folder.h"
 
 namespace move_to_data {
+namespace {
 
-bool MergeFolder(const std::string& source, const std::string& destination) {
-  if (!folder_ops::CreateFolderTree(destination)) return false;
-  files::FolderListing listing(source + "\\*");
-  for (files::FolderEntry e; listing.Next(e);) {
-    std::string from = source + "\\" + e.name;
-    std::string to = destination + "\\" + e.name;
-    bool ok = e.IsFolder() ? MergeFolder(from, to) : atomic_file::Copy(from, to, ".copying");
-    if (!ok) return false;
+// A copy into Game\DATA goes through this name first.
+constexpr std::string_view kCopying = ".copying";
+
+// What one move does to Game\DATA, so that a failure can take it back.
+class Merge {
+ public:
+  Merge(std::string source, std::string destination, std::string saved)
+      : source_(std::move(source)), destination_(std::move(destination)), saved_(std::move(saved)) {}
+
+  // Copies the tree; on failure everything is put back and false returned.
+  bool Run() {
+    if (CopyTree("")) return true;
+    Undo();
+    return false;
   }
-  return true;
-}
 
-void Run(std::string_view fileName) {
-  scratch_folder::Reset();
+ private:
+  bool CopyTree(const std::string& relative) {
+    std::string to = relative.empty() ? destination_ : destination_ + "\\" + relative;
+    if (!folder_ops::IsFolder(to)) {
+      if (!folder_ops::CreateFolderTree(to)) return false;
+      createdFolders_.push_back(to);
+    }
+    std::string from = relative.empty() ? source_ : source_ + "\\" + relative;
+    files::FolderListing listing(from + "\\*");
+    for (files::FolderEntry e; listing.Next(e);) {
+      std::string child = relative.empty() ? e.name : relative + "\\" + e.name;
+      if (e.IsFolder() ? !CopyTree(child) : !CopyOneFile(child)) return false;
+    }
+    return true;
+  }
+
+  bool CopyOneFile(const std::string& relative) {
+    std::string target = destination_ + "\\" + relative;
+    if (folder_ops::IsFile(target)) {
+      // The game's file is saved before it is replaced.
+      std::string keep = saved_ + "\\" + relative;
+      size_t folderEnd = keep.find_last_of('\\');
+      if (!folder_ops::CreateFolderTree(keep.substr(0, folderEnd)) || !::CopyFileA(target.c_str(), keep.c_str(), FALSE)) {
+        return false;
+      }
+      replaced_.push_back(relative);
+    } else {
+      added_.push_back(target);
+    }
+    return atomic_file::Copy(source_ + "\\" + relative, target, kCopying);
+  }
+
+  void Undo() {
+    for (const std::string& relative : replaced_) {
+      atomic_file::Copy(saved_ + "\\" + relative, destination_ + "\\" + relative, kCopying);
+    }
+    for (const std::string& path : added_) {
+      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileA(path.c_str());
+    }
+    // Deepest first; a folder that holds anything else stays.
+    for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) RemoveDirectoryA(it->c_str());
+  }
+
+  std::string source_, destination_, saved_;
+  std::vector<std::string> replaced_;        // relative paths whose old file is saved
+  std::vector<std::string> added_;           // files that did not exist before
+  std::vector<std::string> createdFolders_;  // in the order made
+};
+
+}  // namespace
+
+std::string DoneStatus(std::string_view fileName) { return "已将 " + std::string(fileName) + " 移至DATA"; }
+
+void Run(packages::PackageUi& ui, std::string_view fileName) {
   // With no row selected the archive path would be the Skins folder itself.
   if (fileName.empty()) return;
+  scratch_folder::Reset();
   const std::string game = paths::GameFolder();
-  const std::string scratch = scratch_folder::Path();
-  archive_extraction::Extract(game_paths::SkinPath(game, fileName), scratch);
-  std::string source = scratch + "\\DATA";
-  if (folder_ops::IsFolder(scratch + "\\Game\\DATA\\Characters")) source = scratch + "\\Game\\DATA";
-  if (!folder_ops::IsFolder(source)) return;
-  MergeFolder(source, game_paths::DataFolder(game));
+  const std::string unpacked = scratch_folder::Path() + "\\package";
+  // The whole package first: nothing is copied from one that cannot be
+  // unpacked whole.
+  bool done = archive_extraction::Extract(game_paths::SkinPath(game, fileName), unpacked) ==
+              archive_extraction::Outcome::kOk;
+  if (done) {
+    std::string source = folder_ops::IsFolder(unpacked + "\\Game\\DATA\\Characters") ? unpacked + "\\Game\\DATA"
+                                                                                     : unpacked + "\\DATA";
+    done = folder_ops::IsFolder(source) &&
+           Merge(source, game_paths::DataFolder(game), scratch_folder::Path() + "\\replaced").Run();
+  }
+  scratch_folder::Reset();
+  if (!done) {
+    ui.Show(kFailed, packages::kErrorBox);
+    return;
+  }
+  ui.ShowStatus(DoneStatus(fileName));
 }
 
 }  // namespace move_to_data

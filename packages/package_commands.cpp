@@ -35,20 +35,20 @@ void Drop(PackageUi& ui, std::string droppedText) {
   operation_queue::Post([&ui, text = std::move(droppedText)] { package_import::HandleDrop(ui, text); });
 }
 
-void Pause(PackageUi& ui, std::string fileName, std::string stateWord) {
-  operation_queue::Post([&ui, name = std::move(fileName), state = std::move(stateWord)] {
-    mount_switch::Pause(ui, name, state);
-  });
+void Pause(PackageUi& ui, std::string fileName) {
+  operation_queue::Post([&ui, name = std::move(fileName)] { mount_switch::Pause(ui, name); });
 }
 
-void Resume(PackageUi& ui, std::string fileName, std::string stateWord) {
-  operation_queue::Post([&ui, name = std::move(fileName), state = std::move(stateWord)] {
-    mount_switch::Resume(ui, name, state);
-  });
+void Resume(PackageUi& ui, std::string fileName) {
+  operation_queue::Post([&ui, name = std::move(fileName)] { mount_switch::Resume(ui, name); });
 }
 
 void Repair(PackageUi& ui) {
   operation_queue::Post([&ui] { mount_switch::Repair(ui); });
+}
+
+void UndoRepair(PackageUi& ui) {
+  operation_queue::Post([&ui] { mount_switch::UndoRepair(ui); });
 }
 
 void Delete(PackageUi& ui, std::string fileName) {
@@ -59,8 +59,8 @@ void DeleteAll(PackageUi& ui) {
   operation_queue::Post([&ui] { skin_removal::RemoveAll(ui); });
 }
 
-void MoveToData(std::string fileName) {
-  operation_queue::Post([name = std::move(fileName)] { move_to_data::Run(name); });
+void MoveToData(PackageUi& ui, std::string fileName) {
+  operation_queue::Post([&ui, name = std::move(fileName)] { move_to_data::Run(ui, name); });
 }
 
 void Startup() {

@@ -16,21 +16,24 @@ namespace package_commands {
 // Files dropped on the main window (the drop target's Dropped-file text).
 void Drop(packages::PackageUi& ui, std::string droppedText);
 
-// 右键菜单 "暂停挂载" / "恢复挂载".
-void Pause(packages::PackageUi& ui, std::string fileName, std::string stateWord);
-void Resume(packages::PackageUi& ui, std::string fileName, std::string stateWord);
+// 右键菜单 "暂停挂载" / "恢复挂载". They decide from the mount list when they
+// run, not from the row's state when the command was given.
+void Pause(packages::PackageUi& ui, std::string fileName);
+void Resume(packages::PackageUi& ui, std::string fileName);
 
-// 工具 "修复挂载无效".
+// 工具 "修复挂载无效" and "撤销修复".
 void Repair(packages::PackageUi& ui);
+void UndoRepair(packages::PackageUi& ui);
 
-// 右键菜单 "删除皮肤" and the Delete key.
+// 右键菜单 "删除皮肤" and the Delete key, once the player has answered Yes to
+// skin_removal::kQuestion on the interface thread.
 void Delete(packages::PackageUi& ui, std::string fileName);
 
 // 右键菜单 "全部删除" and 编辑 "删除全部皮肤".
 void DeleteAll(packages::PackageUi& ui);
 
 // 右键菜单 "移至DATA".
-void MoveToData(std::string fileName);
+void MoveToData(packages::PackageUi& ui, std::string fileName);
 
 // From the startup worker, once the Game folder is known: empties the
 // scratch folder, deletes copies into the Skins folder that a killed run

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "packages/archive_extraction.h"
 #include "packages/batch_import.h"
+#include "packages/champion_backup.h"
 #include "packages/character_snapshot.h"
 #include "packages/drop_text.h"
 #include "packages/hero_names.h"
@@ -32,6 +33,32 @@ std::string PackageName(std::string_view droppedPath) {
   std::string name = FileTitle(droppedPath);
   if (!text::Contains(name, ".zip")) name += ".zip";
   return name;
+}
+
+bool HoldsCharacterFolder(std::string_view unpacked) {
+  std::string folder(unpacked);
+  return folder_ops::IsFolder(folder + "\\DATA\\Characters") || folder_ops::IsFolder(folder + "\\Game\\DATA\\Characters");
+}
+
+bool MountPackages(const std::string& game, const std::vector<std::string>& names) {
+  bool written = mount_list::Edit(game, [&](const std::string& loaded) {
+    std::string text = loaded;
+    bool first = true;
+    for (const std::string& name : names) {
+      // A line left by an earlier run for a missing archive is not doubled.
+      if (mount_list::IsMounted(text, name)) continue;
+      if (!first) text += mount_list::kLineBreak;
+      text = mount_list::AppendMountLine(text, name);
+      first = false;
+    }
+    return text;
+  });
+  if (!written) return false;
+  std::string after = mount_list::Load(game);
+  for (const std::string& name : names) {
+    if (!mount_list::IsMounted(after, name)) return false;
+  }
+  return true;
 }
 
 std::string FirstSubfolder(std::string_view folder) {
@@ -71,15 +98,30 @@ void Import(PackageUi& ui, const std::string& path) {
     ui.Show(kAlreadyThere, packages::kErrorBox);
     return;
   }
-  // The copy comes before the champion's data folder is cleared, so that a
-  // package that cannot be copied changes nothing in the game.
+  // The copy comes before anything of the game changes, so that a package
+  // that cannot be copied changes nothing.
   if (!atomic_file::Copy(path, target, kCopySuffix)) {
     ui.Show(kCopyFailed, packages::kErrorBox);
     scratch_folder::Reset();
     return;
   }
-  folder_ops::RemoveFolderTree(game_paths::CharactersFolder(game) + "\\" + hero);
-  mount_list::Edit(game, [&](const std::string& loaded) { return mount_list::AppendMountLine(loaded, name); });
+  // The champion's data folder is cleared so that loose files of an earlier
+  // "移至DATA" do not hide the new package; they go into its backup.
+  champion_backup::Move champion;
+  if (!champion.Begin(game, hero)) {
+    DeleteFileA(target.c_str());
+    ui.Show(champion_backup::FailedMessage(name), packages::kErrorBox);
+    scratch_folder::Reset();
+    return;
+  }
+  if (!MountPackages(game, {name})) {
+    champion.Undo();
+    DeleteFileA(target.c_str());
+    ui.Show(kMountFailed, packages::kErrorBox);
+    scratch_folder::Reset();
+    return;
+  }
+  champion.Commit();
   settings::Write(settings::HeroNameFile(), name, settings::kKey, hero_names::DisplayName(hero));
   character_snapshot::Restore(game);
   ui.RefreshList();
@@ -95,10 +137,11 @@ void ImportOne(PackageUi& ui, const std::string& path) {
   const std::string scratch = scratch_folder::Path();
   scratch_folder::Reset();
   // Only the layout is looked at, and the dropped file itself is copied: the
-  // package's folders are made and its data checked, its files not written.
-  archive_extraction::Extract(path, scratch + "\\", archive_extraction::Writing::FoldersOnly);
-  if (!folder_ops::IsFolder(scratch + "\\DATA\\Characters") &&
-      !folder_ops::IsFolder(scratch + "\\Game\\DATA\\Characters")) {
+  // package's folders are made and every entry's data checked, its files not
+  // written. A damaged or hostile package is refused whole.
+  if (archive_extraction::Extract(path, scratch + "\\", archive_extraction::Writing::FoldersOnly) !=
+          archive_extraction::Outcome::kOk ||
+      !HoldsCharacterFolder(scratch)) {
     RefuseIncompatible(ui);
     return;
   }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "packages/package_ui.h"
 
@@ -15,6 +16,8 @@ inline constexpr std::string_view kIncompatible =
     "Game\\DATA\\Characters\\英雄英文名";
 inline constexpr std::string_view kAlreadyThere = "挂载包存在，不能重复挂载！";
 inline constexpr std::string_view kCopyFailed = "复制皮肤包失败！";
+inline constexpr std::string_view kMountFailed =
+    "挂载失败！无法写入游戏的挂载列表ClientZips.txt。\r\n请先关闭游戏，并确认它不是只读文件。皮肤包未导入。";
 
 // The drop handler's work for one Dropped-file text: several files go to the
 // batch import, one file is checked, unpacked and imported. Runs every step
@@ -36,6 +39,15 @@ std::string FileTitle(std::string_view path);
 // The file title with ".zip" appended when the title does not contain ".zip"
 // (letter case significant).
 std::string PackageName(std::string_view droppedPath);
+
+// Whether a package unpacked into `unpacked` holds DATA\Characters or
+// Game\DATA\Characters.
+bool HoldsCharacterFolder(std::string_view unpacked);
+
+// Appends the mount lines of `names` in one write of the mount list (each on
+// a line of its own, none after the last) and reads the list back. True
+// when every package counts as mounted afterwards.
+bool MountPackages(const std::string& game, const std::vector<std::string>& names);
 
 // The first subfolder of `folder` in the order the file system lists them,
 // passing over names that start with "."; empty when there is none.

@@ -1,5 +1,5 @@
 // What the package operations need from the main window. The operations run
-// on the operation worker (operation_queue.h), so both calls come from that
+// on the operation worker (operation_queue.h), so every call comes from that
 // thread; the window implements them without blocking on its own thread.
 #pragma once
 
@@ -21,6 +21,8 @@ struct PackageUi {
   virtual int Show(std::string_view text, unsigned flags) = 0;
   // Rebuilds the skin list from disk.
   virtual void RefreshList() = 0;
+  // Puts a short report in the status panel (for results that need no box).
+  virtual void ShowStatus(std::string_view text) = 0;
 };
 
 }  // namespace packages

@@ -1,4 +1,11 @@
-// Removing one package (after a question) or every package.
+// Removing one package or every package: its archive, its mount line and its
+// champion's data folder (moved into the champion's backup), then the stock
+// character tree restored.
+//
+// No mount line is ever left naming an archive that is gone, and no archive
+// is deleted while its line stays: the archive is held open for deleting
+// before anything changes, so a package the running game holds open is
+// found at once and left whole.
 #pragma once
 
 #include <string>
@@ -9,20 +16,36 @@
 
 namespace skin_removal {
 
+// Asked on the interface thread when the player chooses "删除皮肤"; only a Yes
+// queues the removal.
 inline constexpr std::string_view kQuestion = "是否删除此皮肤？";
 inline constexpr std::string_view kFailed = "删除失败！";
 
-// "删除皮肤" for the package `fileName` (the selected row's file name; empty
-// does nothing): asks, then removes it and restores the character tree.
+// The box for a package whose archive cannot be deleted.
+std::string InUseMessage(std::string_view fileName);
+// The closing box of "全部删除" when some packages stay.
+std::string NotAllRemovedMessage(const std::vector<std::string>& left);
+
+enum class Result {
+  kRemoved,
+  kInUse,        // the archive is held open by another program or read-only
+  kBackupFailed, // the champion's data folder could not be moved aside
+  kListFailed,   // the mount list could not be written, or still names it
+};
+
+// The step both commands share, without boxes: unmounts the package, moves
+// its champion's data folder into the backup and deletes its archive, all
+// or nothing; refreshes the list after a removal.
+Result RemovePackage(packages::PackageUi& ui, std::string_view fileName);
+
+// "删除皮肤" for the package `fileName` (empty does nothing): removes it,
+// tells the player why when it cannot, and restores the character tree.
 void RemoveOne(packages::PackageUi& ui, std::string_view fileName);
 
-// "全部删除": removes every package of the Skins folder without asking, then
-// restores the character tree once.
+// "全部删除": takes the Skins folder's packages once and tries each once,
+// going on past one that cannot be removed and stopping at the first failed
+// write of the mount list; then restores the character tree, refreshes, and
+// names in one box what was not removed.
 void RemoveAll(packages::PackageUi& ui);
-
-// The step both share: unmounts the package (shows "删除失败！" and returns
-// false when the mount list cannot be written), removes its champion's data
-// folder, deletes its file and refreshes the list.
-bool RemovePackage(packages::PackageUi& ui, std::string_view fileName);
 
 }  // namespace skin_removal

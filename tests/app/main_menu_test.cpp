@@ -65,7 +65,9 @@ TEST(MainMenuTest, MenuBarHasEveryMenuWithItsItems) {
                                    {"正向排序", cmd::kSortAscending, false},
                                    {"逆向排序", cmd::kSortDescending, false}});
   ExpectItems(GetSubMenu(bar, 3),
-              {{"重置游戏路径", cmd::kResetGameFolder, false}, {"修复挂载无效", cmd::kRepairMountList, false}});
+              {{"重置游戏路径", cmd::kResetGameFolder, false},
+               {"修复挂载无效", cmd::kRepairMountList, false},
+               {"撤销修复", cmd::kUndoRepair, false}});
   ExpectItems(GetSubMenu(bar, 4), {{"反馈", cmd::kFeedback, false}, {"关于", cmd::kAbout, false}});
   DestroyMenu(bar);
 }

@@ -11,6 +11,7 @@
 namespace {
 
 using archive_extraction::Extract;
+using archive_extraction::Outcome;
 using archive_extraction::Writing;
 using test_packages::MakeZip;
 using test_packages::ZipEntry;
@@ -37,7 +38,7 @@ TEST_F(ExtractionTest, WritesStoredAndDeflatedEntriesAndFolders) {
                               {"DATA/Characters/Ahri/big.bin", big, true},
                               {"DATA/empty.txt", "", true},
                               {"Game\\DATA\\back.txt", "backslash name", true}});
-  ASSERT_TRUE(Extract(path, Destination()));
+  ASSERT_EQ(Extract(path, Destination()), Outcome::kOk);
   EXPECT_EQ(ReadBytes(Destination() + "\\DATA\\Characters\\Ahri\\stored.txt"), "stored bytes");
   EXPECT_EQ(ReadBytes(Destination() + "\\DATA\\Characters\\Ahri\\big.bin"), big);
   EXPECT_TRUE(FileExists(Destination() + "\\DATA\\empty.txt"));
@@ -47,14 +48,14 @@ TEST_F(ExtractionTest, WritesStoredAndDeflatedEntriesAndFolders) {
 TEST_F(ExtractionTest, CreatesDestinationWithParentsAndMissingParentsOfFiles) {
   std::string path = Archive({{"a/b/c/file.txt", "deep"}});
   std::string destination = Scratch() + "\\x\\y";
-  ASSERT_TRUE(Extract(path, destination + "\\"));
+  ASSERT_EQ(Extract(path, destination + "\\"), Outcome::kOk);
   EXPECT_EQ(ReadBytes(destination + "\\a\\b\\c\\file.txt"), "deep");
 }
 
 TEST_F(ExtractionTest, ConvertsUtf8NamesAndTakesOthersAsGbk) {
   // "阿狸" in UTF-8 with bit 11, and as GBK bytes without it.
   std::string path = Archive({{"\xE9\x98\xBF\xE7\x8B\xB8/utf8.txt", "u", true, true}, {"皮肤/gbk.txt", "g"}});
-  ASSERT_TRUE(Extract(path, Destination()));
+  ASSERT_EQ(Extract(path, Destination()), Outcome::kOk);
   EXPECT_EQ(ReadBytes(Destination() + "\\阿狸\\utf8.txt"), "u");
   EXPECT_EQ(ReadBytes(Destination() + "\\皮肤\\gbk.txt"), "g");
 }
@@ -65,18 +66,24 @@ TEST_F(ExtractionTest, ReplacesExistingAndReadOnlyFiles) {
     ASSERT_TRUE(test_support::MakeFolders(Destination()));
     ASSERT_TRUE(test_support::WriteBytes(target, std::string(5000, 'o')));
     SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
-    ASSERT_TRUE(Extract(Archive({{"a.txt", "new"}}), Destination(), writing));
+    ASSERT_EQ(Extract(Archive({{"a.txt", "new"}}), Destination(), writing), Outcome::kOk);
     EXPECT_EQ(ReadBytes(target), "new");
     EXPECT_FALSE(GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_READONLY);
     EXPECT_FALSE(FileExists(target + ".extracting"));
   }
 }
 
+TEST_F(ExtractionTest, Utf8NameThatGbkCannotHoldFails) {
+  // U+1F600 (an emoji) has no GBK form; it must not become a "?" name.
+  std::string path = Archive({{"DATA/\xF0\x9F\x98\x80.dds", "x", true, true}});
+  EXPECT_EQ(Extract(path, Destination()), Outcome::kNameNotGbk);
+}
+
 TEST_F(ExtractionTest, FailsForMissingAndNonZipFiles) {
-  EXPECT_FALSE(Extract(Outside("missing.zip"), Destination()));
+  EXPECT_EQ(Extract(Outside("missing.zip"), Destination()), Outcome::kUnreadable);
   std::string notZip = Outside("not.zip");
   ASSERT_TRUE(test_support::WriteBytes(notZip, "this is a text file, not an archive"));
-  EXPECT_FALSE(Extract(notZip, Destination()));
+  EXPECT_EQ(Extract(notZip, Destination()), Outcome::kUnreadable);
   EXPECT_TRUE(ScratchEntries().size() <= 1);  // at most the empty destination
 }
 
@@ -96,11 +103,11 @@ class HostileArchive : public test_packages::PackageTest, public testing::WithPa
   }
 };
 
-TEST_P(HostileArchive, WritesNothingOutsideTheDestination) {
+TEST_P(HostileArchive, IsRefusedAndWritesNothingOutsideTheDestination) {
   auto before = GameFiles();
   std::string path = Outside("hostile.zip");
   ASSERT_TRUE(MakeZip(path, GetParam().entries));
-  Extract(path, Scratch() + "\\");
+  EXPECT_EQ(Extract(path, Scratch() + "\\"), Outcome::kUnsafeEntry);
   EXPECT_EQ(GameFiles(), before);
   EXPECT_EQ(StrayEntries(), std::vector<std::string>{"hostile.zip"});
   std::vector<std::string> inProgram;
@@ -113,8 +120,6 @@ TEST_P(HostileArchive, WritesNothingOutsideTheDestination) {
   FindClose(find);
   std::sort(inProgram.begin(), inProgram.end());
   EXPECT_EQ(inProgram, (std::vector<std::string>{".", "..", "Config", "zip"}));
-  // Harmless entries beside the hostile ones are still written.
-  EXPECT_EQ(ReadBytes(Scratch() + "\\DATA\\Characters\\Ahri\\ok.txt"), "ok");
 }
 
 const ZipEntry kHarmless = {"DATA/Characters/Ahri/ok.txt", "ok"};
@@ -135,6 +140,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Z:mumian-escape.txt", "x"}}}),
     test_support::CaseName());
 
+// A NUL ends a name for every file call: "..\0/escape.txt" would write to
+// "..". minizip's writer cannot store one, so the archive is patched.
+TEST_F(ExtractionTest, NameWithANulIsRefused) {
+  std::string path = Archive({{"ok.txt", "ok"}, {"..#/escape.txt", "x"}});
+  std::string bytes = ReadBytes(path);
+  for (size_t at = bytes.find("..#/"); at != std::string::npos; at = bytes.find("..#/", at)) bytes[at + 2] = '\0';
+  ASSERT_TRUE(test_support::WriteBytes(path, bytes));
+  EXPECT_EQ(Extract(path, Destination()), Outcome::kUnsafeEntry);
+  EXPECT_FALSE(FileExists(Scratch() + "\\escape.txt"));
+}
+
 TEST_F(ExtractionTest, TruncatedArchiveWritesNothing) {
   std::string path = Archive(test_packages::PackageEntries("DATA", "Ahri"));
   std::string bytes = ReadBytes(path);
@@ -142,7 +158,7 @@ TEST_F(ExtractionTest, TruncatedArchiveWritesNothing) {
     std::string cut = Outside("cut.zip");
     ASSERT_TRUE(test_support::WriteBytes(cut, bytes.substr(0, keep)));
     auto before = GameFiles();
-    EXPECT_FALSE(Extract(cut, Destination()));
+    EXPECT_NE(Extract(cut, Destination()), Outcome::kOk);
     EXPECT_FALSE(FolderExists(Destination() + "\\DATA")) << keep;
     EXPECT_EQ(GameFiles(), before);
   }
@@ -156,7 +172,7 @@ TEST_F(ExtractionTest, DamagedEntryFailsAndLeavesNoDamagedFile) {
   ASSERT_NE(at, std::string::npos);
   bytes[at + 5] ^= 0x20;
   ASSERT_TRUE(test_support::WriteBytes(path, bytes));
-  EXPECT_FALSE(Extract(path, Destination()));
+  EXPECT_EQ(Extract(path, Destination()), Outcome::kDamaged);
   EXPECT_EQ(ReadBytes(Destination() + "\\first.txt"), "fine");
   EXPECT_FALSE(FileExists(Destination() + "\\damaged.txt"));
   EXPECT_FALSE(FileExists(Destination() + "\\after.txt"));
@@ -169,8 +185,10 @@ TEST_F(ExtractionTest, DamagedDeflatedEntryFails) {
   std::string bytes = ReadBytes(path);
   bytes[30 + 11 + bytes.size() / 4] ^= 0x55;  // inside the compressed data
   ASSERT_TRUE(test_support::WriteBytes(path, bytes));
-  EXPECT_FALSE(Extract(path, Destination()));
+  EXPECT_EQ(Extract(path, Destination()), Outcome::kDamaged);
   EXPECT_FALSE(FileExists(Destination() + "\\damaged.txt"));
+  // Looking at a package's layout checks the same data.
+  EXPECT_EQ(Extract(path, Destination(), Writing::FoldersOnly), Outcome::kDamaged);
 }
 
 TEST_F(ExtractionTest, WholeFilesKeepTheOldFileWhenTheNewOneIsDamaged) {
@@ -181,7 +199,7 @@ TEST_F(ExtractionTest, WholeFilesKeepTheOldFileWhenTheNewOneIsDamaged) {
   ASSERT_TRUE(test_support::WriteBytes(path, bytes));
   ASSERT_TRUE(test_support::MakeFolders(Destination()));
   ASSERT_TRUE(test_support::WriteBytes(Destination() + "\\table.csv", "old table"));
-  EXPECT_FALSE(Extract(path, Destination(), Writing::WholeFiles));
+  EXPECT_EQ(Extract(path, Destination(), Writing::WholeFiles), Outcome::kDamaged);
   EXPECT_EQ(ReadBytes(Destination() + "\\table.csv"), "old table");
   EXPECT_FALSE(FileExists(Destination() + "\\table.csv.extracting"));
 }

@@ -2,6 +2,7 @@
 #include "packages/batch_import.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "packages/drop_text.h"
 #include "packages/package_import.h"
@@ -70,6 +71,41 @@ TEST_F(BatchImportTest, NonZipArchiveStopsAll) {
   auto before = GameFiles();
   Drop({a, b});
   ExpectRefused(batch_import::kNotAllValid, before);
+}
+
+// A good package dropped with a hostile or damaged one is not imported either.
+TEST_F(BatchImportTest, HostileOrDamagedPackageStopsAll) {
+  std::string a = MakePackage("a.zip", PackageEntries("DATA", "Ahri"));
+  auto hostile = PackageEntries("DATA", "Aatrox");
+  hostile.push_back({"..\\..\\escape.txt", "x"});
+  std::string b = MakePackage("b.zip", hostile);
+  const std::string damaged = "stored bytes that get damaged";
+  auto broken = PackageEntries("DATA", "Zed");
+  broken.push_back({"DATA/Characters/Zed/zed.dds", damaged, false});
+  std::string c = MakePackage("c.zip", broken);
+  std::string bytes = ReadBytes(c);
+  bytes[bytes.find(damaged) + 2] ^= 0x20;
+  ASSERT_TRUE(test_support::WriteBytes(c, bytes));
+  auto before = GameFiles();
+  for (const std::string& bad : {b, c}) {
+    ui_.Clear();
+    Drop({a, bad});
+    ExpectRefused(batch_import::kNotAllValid, before);
+    EXPECT_EQ(ScratchEntries(), std::vector<std::string>{});
+  }
+}
+
+// The mount list held open by the game: the batch's copies are taken back.
+TEST_F(BatchImportTest, ListThatCannotBeWrittenTakesBackEveryCopy) {
+  std::string a = MakePackage("a.zip", PackageEntries("DATA", "Ahri"));
+  std::string b = MakePackage("b.zip", PackageEntries("DATA", "Aatrox"));
+  auto before = GameFiles();
+  HANDLE held = CreateFileA(MountList().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Drop({a, b});
+  CloseHandle(held);
+  ExpectRefused(package_import::kMountFailed, before);
 }
 
 TEST_F(BatchImportTest, PackageAlreadyPresentStopsAll) {

@@ -20,7 +20,7 @@ class CharacterSnapshotTest : public test_packages::PackageTest {};
 TEST_F(CharacterSnapshotTest, HoldsTheFoldersAndSoundTablesOnly) {
   ASSERT_TRUE(character_snapshot::HasSnapshotOf(game()));
   std::string out = Outside("unpacked");
-  ASSERT_TRUE(archive_extraction::Extract(character_snapshot::SnapshotPath(), out));
+  ASSERT_EQ(archive_extraction::Extract(character_snapshot::SnapshotPath(), out), archive_extraction::Outcome::kOk);
   EXPECT_EQ(ReadBytes(out + "\\Characters\\Ahri\\Skins\\Base\\Sounds\\Ahri_Base_EventLookupTable.csv"),
             "ahri,stock,table");
   EXPECT_TRUE(FolderExists(out + "\\Characters\\Aatrox\\Skins\\Base\\Sounds"));
@@ -42,6 +42,22 @@ TEST_F(CharacterSnapshotTest, IsTakenOncePerGameFolder) {
   EXPECT_TRUE(character_snapshot::HasSnapshotOf(other));
   EXPECT_FALSE(character_snapshot::HasSnapshotOf(game()));
   EXPECT_FALSE(FileExists(character_snapshot::SnapshotPath() + ".writing"));
+}
+
+// A table that cannot be read (held open without sharing) is left out; the
+// snapshot is still taken and holds everything else.
+TEST_F(CharacterSnapshotTest, UnreadableTableIsLeftOutNotTheWholeSnapshot) {
+  DeleteFileA(character_snapshot::SnapshotPath().c_str());
+  HANDLE held = CreateFileA(Game(kAhriTable).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  bool taken = character_snapshot::TakeIfMissing(game());
+  CloseHandle(held);
+  ASSERT_TRUE(taken);
+  std::string out = Outside("unpacked");
+  ASSERT_EQ(archive_extraction::Extract(character_snapshot::SnapshotPath(), out), archive_extraction::Outcome::kOk);
+  EXPECT_FALSE(FileExists(out + "\\Characters\\Ahri\\Skins\\Base\\Sounds\\Ahri_Base_EventLookupTable.csv"));
+  EXPECT_EQ(ReadBytes(out + "\\Characters\\Aatrox\\Skins\\Base\\Sounds\\Aatrox_Base_EventLookupTable.csv"),
+            "aatrox,stock");
 }
 
 TEST_F(CharacterSnapshotTest, NoCharacterFolderNoSnapshot) {

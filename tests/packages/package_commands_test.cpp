@@ -9,7 +9,6 @@
 #include "packages/mount_switch.h"
 #include "packages/operation_queue.h"
 #include "packages/package_import.h"
-#include "packages/skin_removal.h"
 #include "tests/packages/package_fixture.h"
 
 namespace {
@@ -22,14 +21,14 @@ class PackageCommandsTest : public test_packages::PackageTest {};
 TEST_F(PackageCommandsTest, CommandsRunInTheOrderGiven) {
   std::string package = MakePackage("a.zip", test_packages::PackageEntries("DATA", "Ahri"));
   package_commands::Drop(ui_, package);
-  package_commands::Pause(ui_, "a.zip", "挂载");
-  package_commands::Resume(ui_, "a.zip", "未挂载");
+  package_commands::Pause(ui_, "a.zip");
+  package_commands::Resume(ui_, "a.zip");
   package_commands::Delete(ui_, "a.zip");
   package_commands::Repair(ui_);
   operation_queue::WaitIdle();
+  // The question of a delete is asked by the window before it is queued.
   EXPECT_EQ(ui_.shown(), (std::vector<Shown>{{std::string(mount_switch::kPaused), packages::kInfoBox},
                                              {std::string(mount_switch::kResumed), packages::kInfoBox},
-                                             {std::string(skin_removal::kQuestion), packages::kQuestionBox},
                                              {std::string(mount_switch::kRepaired), packages::kInfoBox}}));
   EXPECT_FALSE(FileExists(Skin("a.zip")));
 }

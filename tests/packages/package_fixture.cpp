@@ -24,6 +24,16 @@ void FakeUi::RefreshList() {
   ++refreshes_;
 }
 
+void FakeUi::ShowStatus(std::string_view text) {
+  std::lock_guard<std::mutex> hold(lock_);
+  statuses_.emplace_back(text);
+}
+
+std::vector<std::string> FakeUi::statuses() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return statuses_;
+}
+
 std::vector<Shown> FakeUi::shown() const {
   std::lock_guard<std::mutex> hold(lock_);
   return shown_;
@@ -38,6 +48,7 @@ void FakeUi::Clear() {
   std::lock_guard<std::mutex> hold(lock_);
   shown_.clear();
   refreshes_ = 0;
+  statuses_.clear();
 }
 
 const std::map<std::string, std::string> kStockGameFiles = {

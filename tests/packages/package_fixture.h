@@ -29,9 +29,11 @@ class FakeUi : public packages::PackageUi {
  public:
   int Show(std::string_view text, unsigned flags) override;
   void RefreshList() override;
+  void ShowStatus(std::string_view text) override;
 
   std::vector<Shown> shown() const;
   int refreshes() const;
+  std::vector<std::string> statuses() const;
   void Clear();
   int answer = packages::kYes;
 
@@ -39,6 +41,7 @@ class FakeUi : public packages::PackageUi {
   mutable std::mutex lock_;
   std::vector<Shown> shown_;
   int refreshes_ = 0;
+  std::vector<std::string> statuses_;
 };
 
 // The stock files of the game that every test starts from: two champions

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "packages/champion_backup.h"
 #include "tests/packages/package_fixture.h"
 #include "tests/support/named_case.h"
 
@@ -132,7 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"no_champion_folder"}, "empty.zip", {{"DATA/Characters/readme.txt", "no champion here"}},
                     kIncompatible},
         RefusalCase{{"no_champion_folder_game_layout"}, "empty2.zip", {{"Game/DATA/Characters/", ""}}, kIncompatible},
-        RefusalCase{{"only_dot_folder"}, "dot.zip", {{"DATA/Characters/.git/x", "x"}}, kIncompatible}),
+        RefusalCase{{"only_dot_folder"}, "dot.zip", {{"DATA/Characters/.git/x", "x"}}, kIncompatible},
+        RefusalCase{{"control_byte_in_a_name"}, "tab.zip",
+                    {{"DATA/Characters/Ahri/a.dds", "a"}, {"DATA/Characters/Ahri/b\tc.dds", "b"}}, kIncompatible}),
     test_support::CaseName());
 
 TEST_F(PackageImportTest, SecondDropOfTheSamePackageIsRefused) {
@@ -159,16 +162,67 @@ TEST_F(PackageImportTest, FailedCopyIsReportedAndNothingIsMounted) {
   EXPECT_EQ(ScratchEntries(), std::vector<std::string>{});
 }
 
-TEST_F(PackageImportTest, HostileEntriesInAValidPackageTouchOnlyWhatAnImportTouches) {
-  auto entries = PackageEntries("DATA", "Ahri");
-  entries.push_back({"../../英雄联盟/Game/ClientZips.txt", "overwritten"});
-  entries.push_back({"..\\..\\英雄联盟\\lol.launcher_tencent.exe", "overwritten"});
-  entries.push_back({"DATA/../../../escape.txt", "x"});
-  std::string path = MakePackage("a.zip", entries);
-  auto before = GameFiles();
-  HandleDrop(ui_, path);
-  EXPECT_EQ(GameFiles(), AfterAhriImport(before, path, "a.zip", "Aatrox.zip\r\nYasuo.zip\r\nSkins\\a.zip"));
-  EXPECT_EQ(StrayEntries(), std::vector<std::string>{});
+// A package with one entry that would land outside its folder, or with one
+// damaged entry, is refused whole: nothing of it is imported.
+TEST_F(PackageImportTest, HostileOrDamagedPackageIsRefusedWhole) {
+  for (const char* kind : {"escape", "damaged"}) {
+    auto entries = PackageEntries("DATA", "Ahri");
+    const std::string damaged = "these stored bytes will be damaged";
+    if (std::string(kind) == "escape") {
+      entries.push_back({"../../英雄联盟/Game/ClientZips.txt", "overwritten"});
+    } else {
+      entries.push_back({"DATA/Characters/Ahri/damaged.dds", damaged, false});
+    }
+    std::string path = MakePackage(std::string(kind) + ".zip", entries);
+    std::string bytes = ReadBytes(path);
+    if (size_t at = bytes.find(damaged); at != std::string::npos) {
+      bytes[at + 3] ^= 0x20;
+      ASSERT_TRUE(test_support::WriteBytes(path, bytes));
+    }
+    auto before = GameFiles();
+    ui_.Clear();
+    HandleDrop(ui_, path);
+    EXPECT_EQ(ui_.shown(), std::vector<Shown>{kIncompatible}) << kind;
+    EXPECT_EQ(GameFiles(), before) << kind;
+    EXPECT_EQ(ScratchEntries(), std::vector<std::string>{}) << kind;
+    EXPECT_EQ(StrayEntries(), std::vector<std::string>{}) << kind;
+  }
+}
+
+// Loose files in the champion's data folder go into its backup, not away.
+TEST_F(PackageImportTest, ChampionDataFolderIsBackedUp) {
+  ASSERT_TRUE(test_support::WriteBytes(Game("Game\\DATA\\Characters\\Ahri\\loose.dds"), "from 移至DATA"));
+  HandleDrop(ui_, MakePackage("a.zip", PackageEntries("DATA", "Ahri")));
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>{});
+  EXPECT_FALSE(test_support::FileExists(Game("Game\\DATA\\Characters\\Ahri\\loose.dds")));
+  EXPECT_EQ(ReadBytes(champion_backup::Folder() + "\\Ahri\\loose.dds"), "from 移至DATA");
+  EXPECT_EQ(ReadBytes(Game(kAhriTable)), "ahri,stock,table");
+}
+
+// When the champion's folder cannot be backed up, or the mount list cannot
+// be written, the import is taken back: the game is as it was.
+TEST_F(PackageImportTest, ImportThatCannotFinishLeavesTheGameAsItWas) {
+  for (const char* blocker : {"backup", "mount list"}) {
+    auto before = GameFiles();
+    std::string path = MakePackage("a.zip", PackageEntries("DATA", "Ahri"));
+    HANDLE held = INVALID_HANDLE_VALUE;
+    Shown expected{std::string(package_import::kMountFailed), packages::kErrorBox};
+    if (std::string(blocker) == "backup") {
+      ASSERT_TRUE(test_support::WriteBytes(champion_backup::Folder(), "in the way"));
+      expected = {champion_backup::FailedMessage("a.zip"), packages::kErrorBox};
+    } else {
+      held = CreateFileA(MountList().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    }
+    ui_.Clear();
+    HandleDrop(ui_, path);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    DeleteFileA(champion_backup::Folder().c_str());
+    EXPECT_EQ(ui_.shown(), std::vector<Shown>{expected}) << blocker;
+    EXPECT_EQ(GameFiles(), before) << blocker;
+    EXPECT_EQ(ScratchEntries(), std::vector<std::string>{}) << blocker;
+  }
 }
 
 TEST_F(PackageImportTest, DropsOnDifferentDrivesReadAsOneFile) {

@@ -1,8 +1,11 @@
-// A process killed at any moment of an import or a removal leaves a whole
-// mount list, and every package it names is a whole file in the Skins folder.
+// A process killed at any moment of an import, a removal, "全部删除" or
+// "移至DATA" leaves a whole mount list that names no missing archive, every
+// package in the Skins folder whole, and every file of Game\DATA either as it
+// was or as a package has it, never half written.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <set>
@@ -12,6 +15,7 @@
 #include "base/program_paths.h"
 #include "packages/batch_import.h"
 #include "packages/drop_text.h"
+#include "packages/move_to_data.h"
 #include "packages/operation_queue.h"
 #include "packages/package_commands.h"
 #include "packages/package_import.h"
@@ -43,16 +47,18 @@ int RunChurn(const std::string& program, const std::string& game, const std::str
   for (;;) {
     int choice = static_cast<int>(random() % 10);
     int i = static_cast<int>(random() % kPackages);
-    if (choice < 4) {
+    auto listed = game_paths::ListedPackages(game);
+    if (choice < 3) {
       package_import::HandleDrop(ui, PackageFile(downloads, i));
-    } else if (choice < 6) {
+    } else if (choice < 5) {
       int j = (i + 1) % kPackages;
       package_import::HandleDrop(ui, drop_text::FromPaths({PackageFile(downloads, i), PackageFile(downloads, j)}));
-    } else if (choice < 9) {
-      auto listed = game_paths::ListedPackages(game);
+    } else if (choice < 7) {
       if (!listed.empty()) skin_removal::RemoveOne(ui, listed[random() % listed.size()]);
-    } else {
+    } else if (choice < 8) {
       skin_removal::RemoveAll(ui);
+    } else {
+      if (!listed.empty()) move_to_data::Run(ui, listed[random() % listed.size()]);
     }
   }
 }
@@ -71,13 +77,37 @@ class PackageKillTest : public test_packages::PackageTest {
         uint32_t word = static_cast<uint32_t>(random());
         memcpy(&payload[at], &word, 4);
       }
-      auto entries = test_packages::PackageEntries(i % 2 ? "DATA" : "Game/DATA", kHeroes[i]);
-      entries.push_back({"../skipped/payload.bin", payload, false});
+      // Stored, so that unpacking it is quick and a move into DATA copies a
+      // large file that kills often land in.
+      const std::string root = i % 2 ? "DATA" : "Game/DATA";
+      auto entries = test_packages::PackageEntries(root, kHeroes[i]);
+      entries.push_back({root + "/payload.bin", payload, false});
       std::string path = MakePackage("包" + std::to_string(i) + ".zip", entries);
       sources_["包" + std::to_string(i) + ".zip"] = ReadBytes(path);
+      // What a move into DATA may leave at each place below Game\DATA.
+      for (const auto& e : entries) {
+        if (e.name.ends_with("/")) continue;
+        std::string relative = e.name.substr(e.name.find("DATA/") + 5);
+        std::replace(relative.begin(), relative.end(), '/', '\\');
+        allowedData_["Game\\DATA\\" + relative].insert(e.data);
+      }
     }
     for (const auto& [relative, bytes] : test_packages::kStockGameFiles) {
       if (relative.ends_with("_EventLookupTable.csv")) stockTables_[relative] = bytes;
+      if (relative.starts_with("Game\\DATA\\")) allowedData_[relative].insert(bytes);
+    }
+  }
+
+  // Every file below Game\DATA holds the game's own bytes or a package's.
+  // Temporary files of a killed copy lie beside them under names the game
+  // does not read.
+  void CheckData(int round) {
+    for (const auto& [relative, bytes] : GameFiles()) {
+      if (!relative.starts_with("Game\\DATA\\") || bytes == "<folder>") continue;
+      if (relative.ends_with(".copying") || relative.ends_with(".extracting")) continue;
+      auto allowed = allowedData_.find(relative);
+      ASSERT_TRUE(allowed != allowedData_.end()) << "unknown file after kill " << round << ": " << relative;
+      ASSERT_TRUE(allowed->second.count(bytes)) << "half-written file after kill " << round << ": " << relative;
     }
   }
 
@@ -119,6 +149,7 @@ class PackageKillTest : public test_packages::PackageTest {
   std::string downloads_;
   std::map<std::string, std::string> sources_;
   std::map<std::string, std::string> stockTables_;
+  std::map<std::string, std::set<std::string>> allowedData_;
 };
 
 TEST_F(PackageKillTest, KilledImportsAndRemovalsLeaveWholeListAndPackages) {
@@ -147,6 +178,8 @@ TEST_F(PackageKillTest, KilledImportsAndRemovalsLeaveWholeListAndPackages) {
     CloseHandle(pi.hProcess);
     size_t mounted = 0;
     CheckGame(round, &mounted);
+    if (HasFatalFailure()) return;
+    CheckData(round);
     if (HasFatalFailure()) return;
     if (mounted > 0) ++roundsWithPackages;
     // What the next start does: temporary files of the killed run go.

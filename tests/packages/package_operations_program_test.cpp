@@ -7,6 +7,7 @@
 #include "tests/driver/program_driver.h"
 #include "tests/packages/file_drag.h"
 #include "tests/packages/zip_maker.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -50,6 +51,43 @@ class PackageOperationsTest : public testing::Test {
   }
 
   std::string MountList() { return ReadBytes(sandbox_.MountListPath()); }
+
+  // The row that shows the package `name`, or -1.
+  int RowOf(const std::string& name) {
+    for (int row = 0; row < program_.ListRowCount(); ++row) {
+      if (program_.ListCell(row, 1) == name) return row;
+    }
+    return -1;
+  }
+  bool WaitState(const std::string& name, const std::string& state) {
+    return driver::WaitFor([&] { return RowOf(name) != -1 && program_.ListCell(RowOf(name), 3) == state; }, 15000);
+  }
+  // Selects the package's row and gives the command, as the context menu does.
+  void CommandOn(const std::string& name, int command) {
+    ASSERT_TRUE(program_.SelectRow(RowOf(name)));
+    program_.Command(command);
+  }
+  // The text of the next box, answered with OK.
+  std::string NextBoxText() {
+    auto box = Answer(IDOK);
+    return box ? box->text : "<no box>";
+  }
+  // A package whose last entry fails its checksum.
+  std::string MakeDamagedPackage(const std::string& fileName) {
+    std::string path = sandbox_.Root() + "\\" + fileName;
+    auto entries = test_packages::PackageEntries("DATA", "Ahri");
+    const std::string damaged = "stored bytes that will not pass their checksum";
+    entries.push_back({"DATA/Characters/Ahri/damaged.dds", damaged, false});
+    EXPECT_TRUE(test_packages::MakeZip(path, entries));
+    std::string bytes = ReadBytes(path);
+    bytes[bytes.find(damaged) + 1] ^= 0x20;
+    EXPECT_TRUE(test_support::WriteBytes(path, bytes));
+    return path;
+  }
+  // Holds a file open without sharing, as the running game holds its archives.
+  HANDLE HoldOpen(const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
 
   Sandbox sandbox_;
   Program program_{sandbox_};
@@ -169,6 +207,151 @@ TEST_F(PackageOperationsTest, DeleteKeyAsksAndRemovesFileAndLine) {
   EXPECT_FALSE(FileExists(sandbox_.GamePath("Game\\Skins\\a.zip")));
   EXPECT_EQ(MountList().find("Skins\\a.zip"), std::string::npos);
   EXPECT_TRUE(program_.EmptyPictureVisible());
+}
+
+// Imported into an empty list and paused in turn: the first line, with no
+// line break in front of it, goes too; a line in other letter case counts
+// as mounted and a pause takes it out.
+TEST_F(PackageOperationsTest, PauseTakesOutEveryLineThatShowsAsMounted) {
+  ASSERT_TRUE(test_support::WriteBytes(sandbox_.MountListPath(), ""));
+  Drop({MakePackage("a.zip", "DATA", "Annie")});
+  ASSERT_TRUE(WaitState("a.zip", "挂载"));
+  Drop({MakePackage("b.zip", "DATA", "Garen")});
+  ASSERT_TRUE(WaitState("b.zip", "挂载"));
+  CommandOn("b.zip", cmd::kPause);
+  EXPECT_EQ(NextBoxText(), "暂停成功！");
+  CommandOn("a.zip", cmd::kPause);
+  EXPECT_EQ(NextBoxText(), "暂停成功！");
+  EXPECT_EQ(MountList(), "");
+  EXPECT_EQ(program_.ListCell(RowOf("a.zip"), 3), "未挂载");
+
+  sandbox_.AddPackageFile("c.zip");
+  ASSERT_TRUE(test_support::WriteBytes(sandbox_.MountListPath(), "Skins\\C.ZIP\r\nAatrox.zip"));
+  program_.Command(cmd::kRefresh);
+  ASSERT_TRUE(WaitState("c.zip", "挂载"));
+  CommandOn("c.zip", cmd::kPause);
+  EXPECT_EQ(NextBoxText(), "暂停成功！");
+  EXPECT_EQ(MountList(), "Aatrox.zip\r\n");
+  EXPECT_EQ(program_.ListCell(RowOf("c.zip"), 3), "未挂载");
+}
+
+// Two resumes of one package given before the first has run add one line.
+TEST_F(PackageOperationsTest, QueuedResumesAddOneLine) {
+  Drop({MakePackage("a.zip", "DATA", "Annie")});
+  ASSERT_TRUE(WaitState("a.zip", "挂载"));
+  CommandOn("a.zip", cmd::kPause);
+  EXPECT_EQ(NextBoxText(), "暂停成功！");
+  CommandOn("a.zip", cmd::kResume);
+  CommandOn("a.zip", cmd::kResume);
+  EXPECT_EQ(NextBoxText(), "恢复成功！");
+  EXPECT_EQ(NextBoxText(), "该皮肤已经正常挂载！");
+  EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\a.zip");
+}
+
+// A damaged package is refused whole, alone or beside a good one.
+TEST_F(PackageOperationsTest, DamagedPackageIsRefusedWhole) {
+  std::string before = MountList();
+  Drop({MakeDamagedPackage("damaged.zip")});
+  auto box = Answer(IDOK);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_NE(box->text.find("此挂载包格式软件不兼容"), std::string::npos);
+  Drop({MakePackage("good.zip", "DATA", "Annie"), MakeDamagedPackage("damaged2.zip")});
+  EXPECT_EQ(NextBoxText(), "全部挂载包必须格式正确");
+  EXPECT_EQ(program_.ListRowCount(), 0);
+  EXPECT_EQ(MountList(), before);
+  EXPECT_FALSE(FileExists(sandbox_.GamePath("Game\\Skins\\good.zip")));
+}
+
+// The game holds a package open: "删除皮肤" says so and changes nothing;
+// "全部删除" goes on past it and names it in one box.
+TEST_F(PackageOperationsTest, PackageInUseIsNotRemoved) {
+  Drop({MakePackage("a.zip", "DATA", "Annie"), MakePackage("b.zip", "DATA", "Garen")});
+  ASSERT_TRUE(WaitRows(2));
+  std::string before = MountList();
+  HANDLE held = HoldOpen(sandbox_.GamePath("Game\\Skins\\a.zip"));
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  CommandOn("a.zip", cmd::kDelete);
+  ASSERT_TRUE(Answer(IDYES).has_value());
+  auto box = Answer(IDOK);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_NE(box->text.find("a.zip"), std::string::npos);
+  EXPECT_NE(box->text.find("请先关闭游戏"), std::string::npos);
+  EXPECT_TRUE(box->errorIcon);
+  EXPECT_EQ(MountList(), before);
+
+  program_.Command(cmd::kDeleteAll);
+  box = Answer(IDOK);
+  CloseHandle(held);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_NE(box->text.find("以下皮肤未能删除"), std::string::npos);
+  EXPECT_NE(box->text.find("a.zip"), std::string::npos);
+  EXPECT_EQ(box->text.find("b.zip"), std::string::npos);
+  ASSERT_TRUE(WaitRows(1));
+  EXPECT_TRUE(FileExists(sandbox_.GamePath("Game\\Skins\\a.zip")));
+  EXPECT_FALSE(FileExists(sandbox_.GamePath("Game\\Skins\\b.zip")));
+  EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\a.zip\r\n");
+}
+
+// "移至DATA" of a package that cannot be unpacked whole copies nothing and
+// says so; a good one says so in the status panel.
+TEST_F(PackageOperationsTest, MoveToDataIsAllOrNothing) {
+  sandbox_.AddPackageFile("damaged.zip", ReadBytes(MakeDamagedPackage("damaged.zip")));
+  sandbox_.AddPackageFile("good.zip", ReadBytes(MakePackage("good.zip", "DATA", "Ahri")));
+  program_.Command(cmd::kRefresh);
+  ASSERT_TRUE(WaitRows(2));
+  CommandOn("damaged.zip", cmd::kMoveToData);
+  EXPECT_EQ(NextBoxText(), "移至DATA失败！游戏文件保持原样。");
+  EXPECT_FALSE(test_support::FolderExists(sandbox_.GamePath("Game\\DATA\\Characters\\Ahri\\Skins")));
+  CommandOn("good.zip", cmd::kMoveToData);
+  EXPECT_TRUE(driver::WaitFor([&] { return program_.StatusText() == "已将 good.zip 移至DATA"; }, 15000));
+  EXPECT_TRUE(FileExists(sandbox_.GamePath("Game\\DATA\\Characters\\Ahri\\Skins\\Ahri.dds")));
+  EXPECT_TRUE(program_.MessageBoxes().empty());
+}
+
+// An import moves the champion's loose files into its backup instead of
+// deleting them.
+TEST_F(PackageOperationsTest, ImportKeepsTheChampionsLooseFilesInABackup) {
+  ASSERT_TRUE(test_support::WriteBytes(sandbox_.GamePath("Game\\DATA\\Characters\\Annie\\loose.dds"), "mine"));
+  Drop({MakePackage("a.zip", "DATA", "Annie")});
+  ASSERT_TRUE(WaitState("a.zip", "挂载"));
+  EXPECT_FALSE(FileExists(sandbox_.GamePath("Game\\DATA\\Characters\\Annie\\loose.dds")));
+  EXPECT_EQ(ReadBytes(sandbox_.ProgramPath("Config\\角色备份\\Annie\\loose.dds")), "mine");
+}
+
+// "修复挂载无效" can be taken back with "撤销修复".
+TEST_F(PackageOperationsTest, RepairCanBeUndone) {
+  Drop({MakePackage("a.zip", "DATA", "Annie")});
+  ASSERT_TRUE(WaitState("a.zip", "挂载"));
+  std::string before = MountList();
+  program_.Command(cmd::kRepairMountList);
+  EXPECT_EQ(NextBoxText(), "修复完成！");
+  ASSERT_TRUE(WaitState("a.zip", "未挂载"));
+  program_.Command(cmd::kUndoRepair);
+  EXPECT_EQ(NextBoxText(), "撤销修复成功！已恢复修复前的挂载列表。");
+  EXPECT_EQ(MountList(), before);
+  EXPECT_EQ(program_.ListCell(RowOf("a.zip"), 3), "挂载");
+}
+
+// The delete question comes when the key is pressed, even while the
+// operation worker is busy (here: waiting on a box of its own).
+TEST_F(PackageOperationsTest, DeleteQuestionIsAskedAtOnce) {
+  std::string package = MakePackage("a.zip", "DATA", "Annie");
+  Drop({package});
+  ASSERT_TRUE(WaitRows(1));
+  Drop({package});  // the worker now waits on "挂载包存在，不能重复挂载！"
+  ASSERT_TRUE(program_.WaitMessageBox().has_value());
+  ASSERT_TRUE(program_.SelectRow(0));
+  program_.KeyDownOnList(VK_DELETE);
+  EXPECT_TRUE(driver::WaitFor(
+      [&] {
+        for (HWND box : program_.MessageBoxes()) {
+          char text[256] = {};
+          GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+          if (std::string(text) == "是否删除此皮肤？") return true;
+        }
+        return false;
+      },
+      5000));
 }
 
 }  // namespace

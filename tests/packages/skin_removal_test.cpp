@@ -6,6 +6,7 @@
 
 #include "base/game_paths.h"
 #include "base/settings.h"
+#include "packages/champion_backup.h"
 #include "packages/package_import.h"
 #include "tests/packages/package_fixture.h"
 
@@ -16,8 +17,8 @@ using test_packages::Shown;
 using test_support::FileExists;
 using test_support::ReadBytes;
 
-const Shown kQuestion{std::string(skin_removal::kQuestion), packages::kQuestionBox};
 const Shown kFailed{std::string(skin_removal::kFailed), packages::kErrorBox};
+Shown InUse(const std::string& name) { return {skin_removal::InUseMessage(name), packages::kErrorBox}; }
 constexpr const char* kAhriTexture = "Game\\DATA\\Characters\\Ahri\\Ahri.dds";
 constexpr const char* kAhriTable = "Game\\DATA\\Characters\\Ahri\\Skins\\Base\\Sounds\\Ahri_Base_EventLookupTable.csv";
 
@@ -32,6 +33,8 @@ class SkinRemovalTest : public test_packages::PackageTest {
   }
 };
 
+// The champion's data folder is moved into its backup, not deleted: the
+// loose files a player put there can be taken back from Config.
 TEST_F(SkinRemovalTest, RemovesFileLineAndChampionDataThenRestores) {
   AddPackage("a.zip", "九尾妖狐 - 阿狸");
   ASSERT_TRUE(test_support::MakeFolders(Game("Game\\DATA\\Characters\\Ahri\\extra")));
@@ -43,9 +46,12 @@ TEST_F(SkinRemovalTest, RemovesFileLineAndChampionDataThenRestores) {
   expected.erase("Game\\DATA\\Characters\\Ahri\\extra\\moved.dds");
   expected["Game\\ClientZips.txt"] = "Aatrox.zip\r\nYasuo.zip\r\n";
   skin_removal::RemoveOne(ui_, "a.zip");
-  EXPECT_EQ(ui_.shown(), std::vector<Shown>{kQuestion});
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>{});
   EXPECT_EQ(GameFiles(), expected);
   EXPECT_EQ(ReadBytes(Game(kAhriTable)), "ahri,stock,table");
+  const std::string backup = champion_backup::Folder() + "\\ahri";
+  EXPECT_EQ(ReadBytes(backup + "\\extra\\moved.dds"), "moved");
+  EXPECT_EQ(ReadBytes(backup + "\\Ahri.dds"), "stock ahri texture");
   // The hero name stays in the file.
   EXPECT_EQ(HeroOf("a.zip"), "九尾妖狐 - 阿狸");
   EXPECT_GE(ui_.refreshes(), 1);
@@ -75,16 +81,6 @@ TEST_F(SkinRemovalTest, WithoutStoredHeroNoDataFolderIsRemoved) {
   }
 }
 
-TEST_F(SkinRemovalTest, AnsweringNoChangesNothing) {
-  AddPackage("a.zip", "九尾妖狐 - 阿狸");
-  auto before = GameFiles();
-  ui_.answer = IDNO;
-  skin_removal::RemoveOne(ui_, "a.zip");
-  EXPECT_EQ(ui_.shown(), std::vector<Shown>{kQuestion});
-  EXPECT_EQ(GameFiles(), before);
-  EXPECT_EQ(ui_.refreshes(), 0);
-}
-
 TEST_F(SkinRemovalTest, NothingSelectedAsksNothing) {
   skin_removal::RemoveOne(ui_, "");
   EXPECT_EQ(ui_.shown(), std::vector<Shown>{});
@@ -105,9 +101,52 @@ TEST_F(SkinRemovalTest, ReadOnlyListStopsTheRemoval) {
   auto before = GameFiles();
   skin_removal::RemoveOne(ui_, "a.zip");
   SetFileAttributesA(MountList().c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(ui_.shown(), (std::vector<Shown>{kQuestion, kFailed}));
+  EXPECT_EQ(ui_.shown(), (std::vector<Shown>{kFailed}));
   EXPECT_EQ(GameFiles(), before);
   EXPECT_EQ(ui_.refreshes(), 0);
+}
+
+// The running game holds its archives open; a read-only archive is the
+// player's own protection. Either way nothing changes and the player is told.
+TEST_F(SkinRemovalTest, ArchiveThatCannotBeDeletedKeepsFileLineAndChampion) {
+  for (bool heldOpen : {true, false}) {
+    AddPackage("a.zip", "九尾妖狐 - 阿狸");
+    auto before = GameFiles();
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (heldOpen) {
+      held = CreateFileA(Skin("a.zip").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    } else {
+      SetFileAttributesA(Skin("a.zip").c_str(), FILE_ATTRIBUTE_READONLY);
+    }
+    ui_.Clear();
+    skin_removal::RemoveOne(ui_, "a.zip");
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    SetFileAttributesA(Skin("a.zip").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ui_.shown(), std::vector<Shown>{InUse("a.zip")}) << heldOpen;
+    EXPECT_EQ(GameFiles(), before) << heldOpen;
+    DeleteFileA(Skin("a.zip").c_str());
+    ASSERT_TRUE(test_support::WriteBytes(MountList(), "Aatrox.zip\r\nYasuo.zip\r\n"));
+  }
+}
+
+// Its lines go wherever they stand and in whatever case they are written.
+TEST_F(SkinRemovalTest, EveryLineOfThePackageGoesWithIt) {
+  ASSERT_TRUE(test_support::WriteBytes(Skin("a.zip"), "PK"));
+  ASSERT_TRUE(test_support::WriteBytes(MountList(), "Skins\\a.zip\r\nAatrox.zip\r\nSkins\\A.ZIP"));
+  skin_removal::RemoveOne(ui_, "a.zip");
+  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\n");
+  EXPECT_FALSE(FileExists(Skin("a.zip")));
+}
+
+TEST_F(SkinRemovalTest, ChampionFolderThatCannotBeBackedUpStopsTheRemoval) {
+  AddPackage("a.zip", "九尾妖狐 - 阿狸");
+  // A file where the backup folder would go.
+  ASSERT_TRUE(test_support::WriteBytes(champion_backup::Folder(), "in the way"));
+  auto before = GameFiles();
+  skin_removal::RemoveOne(ui_, "a.zip");
+  EXPECT_EQ(ui_.shown(), (std::vector<Shown>{{champion_backup::FailedMessage("a.zip"), packages::kErrorBox}}));
+  EXPECT_EQ(GameFiles(), before);
 }
 
 TEST_F(SkinRemovalTest, RemoveAllAsksNothingAndLeavesNoPackage) {
@@ -123,14 +162,34 @@ TEST_F(SkinRemovalTest, RemoveAllAsksNothingAndLeavesNoPackage) {
   EXPECT_EQ(ui_.refreshes(), 4);  // one per package, one at the end
 }
 
-TEST_F(SkinRemovalTest, RemoveAllWithReadOnlyListTriesEachPass) {
+// A list that cannot be written stops "全部删除" at once, and one box names
+// every package that stays.
+TEST_F(SkinRemovalTest, RemoveAllWithReadOnlyListStopsAndNamesWhatStays) {
   AddPackage("a.zip", "");
   AddPackage("b.zip", "");
   SetFileAttributesA(MountList().c_str(), FILE_ATTRIBUTE_READONLY);
   skin_removal::RemoveAll(ui_);
   SetFileAttributesA(MountList().c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(ui_.shown(), (std::vector<Shown>{kFailed, kFailed}));
-  EXPECT_EQ(game_paths::ListedPackages(game()).size(), 2u);
+  auto left = game_paths::ListedPackages(game());
+  EXPECT_EQ(left.size(), 2u);
+  EXPECT_EQ(ui_.shown(),
+            (std::vector<Shown>{{skin_removal::NotAllRemovedMessage(left), packages::kErrorBox}}));
+}
+
+// A package the game holds open stays; "全部删除" goes on past it to the
+// others and names it in its one box.
+TEST_F(SkinRemovalTest, RemoveAllGoesOnPastAPackageInUse) {
+  AddPackage("a.zip", "");
+  AddPackage("b.zip", "九尾妖狐 - 阿狸");
+  AddPackage("c.zip", "");
+  HANDLE held = CreateFileA(Skin("a.zip").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  skin_removal::RemoveAll(ui_);
+  CloseHandle(held);
+  EXPECT_EQ(game_paths::ListedPackages(game()), std::vector<std::string>{"a.zip"});
+  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nYasuo.zip\r\nSkins\\a.zip\r\n");
+  EXPECT_EQ(ui_.shown(), (std::vector<Shown>{{skin_removal::NotAllRemovedMessage({"a.zip"}), packages::kErrorBox}}));
+  EXPECT_EQ(ReadBytes(Game(kAhriTable)), "ahri,stock,table");
 }
 
 TEST_F(SkinRemovalTest, RemoveAllOfAnEmptyListOnlyRestoresAndRefreshes) {
