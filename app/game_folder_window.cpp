@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/command_ids.h"
+#include "base/file_system.h"
 #include "base/program_paths.h"
 #include "base/settings.h"
 #include "desktop/folder_browser.h"
@@ -40,7 +41,7 @@ GameFolderWindow* From(HWND hwnd) {
 
 bool HasLauncher(const std::string& folder) {
   std::string launcher = folder + kLauncher;
-  DWORD attributes = GetFileAttributesA(launcher.c_str());
+  DWORD attributes = files::Attributes(launcher);
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 

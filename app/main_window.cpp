@@ -35,6 +35,10 @@ namespace main_window {
 namespace {
 
 constexpr int kPictureWidth = 406;
+
+constexpr char kFolderNotWritable[] =
+    "木棉皮肤挂载器无法在自己所在的文件夹中写入文件（设置、解压和重启都要用到它）。\r\n"
+    "请把整个程序文件夹移动到可以写入的位置（例如 D:\\木棉皮肤挂载器），再重新打开。";
 constexpr int kPictureHeight = 223;
 
 // State of the one main window, attached to it through GWLP_USERDATA.
@@ -137,6 +141,10 @@ bool OnCreate(MainWindow& w) {
     return false;
   }
   single_instance::Enforce();
+  if (!paths::ProgramFolderWritable()) {
+    ui::ShowMessage(kFolderNotWritable, MB_ICONERROR);
+    return false;
+  }
   theme::Attach(resource_data::Bytes(IDR_THEME_DATA));
   std::string caption(product::kName);
   caption += " V";
@@ -148,7 +156,9 @@ bool OnCreate(MainWindow& w) {
   tray_icon::Add(w.hwnd, resource_data::Bytes(IDR_APP_ICON_FILE), tip, OnTrayMouse);
   tray_icon::ShowBalloon(product::kName, "托盘功能", NIIF_INFO, 5000);
   g_packageUi.Attach(w.hwnd);
-  drop_target::Register(w.hwnd, [](std::string dropped) { package_commands::Drop(g_packageUi, std::move(dropped)); });
+  drop_target::Register(w.hwnd, [](drop_target::DroppedFiles dropped) {
+    package_commands::Drop(g_packageUi, std::move(dropped));
+  });
   startup::StartWorker(w.hwnd);
   return true;
 }

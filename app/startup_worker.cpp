@@ -7,12 +7,13 @@
 #include "app/app_messages.h"
 #include "app/command_ids.h"
 #include "app/game_folder_window.h"
+#include "base/file_system.h"
 #include "base/folder_ops.h"
 #include "base/mount_list.h"
 #include "base/program_paths.h"
-#include "base/version.h"
 #include "base/settings.h"
 #include "base/shell_open.h"
+#include "base/version.h"
 #include "base/win_handles.h"
 #include "online/startup_notice.h"
 #include "packages/package_commands.h"
@@ -24,7 +25,7 @@ namespace {
 // A missing file or a missing association fails without a word.
 void OpenNewFeaturesFile() {
   std::string path = paths::ProgramFolder() + "\\新版特性.txt";
-  if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  if (files::Attributes(path) == INVALID_FILE_ATTRIBUTES) return;
   shell_open::Open(path);
 }
 

@@ -2,21 +2,22 @@
 
 #include <algorithm>
 
+#include "base/file_system.h"
 #include "base/win_handles.h"
 
 namespace atomic_file {
 namespace {
 
 bool Flush(const std::string& path) {
-  win::UniqueFile file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  win::UniqueFile file(files::Open(path, GENERIC_WRITE, 0, OPEN_EXISTING, 0));
   if (!file) return false;
   bool ok = FlushFileBuffers(file.get()) != FALSE;
   return file.Reset() && ok;
 }
 
 bool Rename(const std::string& temporary, const std::string& target) {
-  if (MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-  DeleteFileA(temporary.c_str());
+  if (files::Move(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  files::Delete(temporary);
   return false;
 }
 
@@ -34,7 +35,7 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 
 bool Commit(const std::string& temporary, const std::string& target) {
   if (!Flush(temporary)) {
-    DeleteFileA(temporary.c_str());
+    files::Delete(temporary);
     return false;
   }
   return Rename(temporary, target);
@@ -42,12 +43,12 @@ bool Commit(const std::string& temporary, const std::string& target) {
 
 bool Write(const std::string& target, std::string_view bytes, DWORD attributes, std::string_view suffix) {
   std::string temporary = target + std::string(suffix);
-  win::UniqueFile file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
+  win::UniqueFile file(files::Open(temporary, GENERIC_WRITE, 0, CREATE_ALWAYS, attributes));
   if (!file) return false;
   bool ok = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
   ok = file.Reset() && ok;
   if (!ok) {
-    DeleteFileA(temporary.c_str());
+    files::Delete(temporary);
     return false;
   }
   return Rename(temporary, target);
@@ -57,10 +58,10 @@ bool Copy(const std::string& from, const std::string& target, std::string_view s
   std::string temporary = target + std::string(suffix);
   // A stale temporary from a killed run may be read-only (copied from a
   // read-only source before its attribute was cleared).
-  SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (!CopyFileA(from.c_str(), temporary.c_str(), FALSE) ||
-      !SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL)) {
-    DeleteFileA(temporary.c_str());
+  files::SetAttributes(temporary, FILE_ATTRIBUTE_NORMAL);
+  if (!files::Copy(from, temporary) ||
+      !files::SetAttributes(temporary, FILE_ATTRIBUTE_NORMAL)) {
+    files::Delete(temporary);
     return false;
   }
   return Commit(temporary, target);

@@ -18,7 +18,7 @@ inline constexpr std::string_view kWritingSuffix = ".writing";
 bool WriteAll(HANDLE file, std::string_view bytes);
 
 // Makes the finished file `temporary` the file `target`: flushes it, then
-// renames it over `target` (MoveFileExA with replace). Wine ignores
+// renames it over `target` (MoveFileEx with replace). Wine ignores
 // MOVEFILE_WRITE_THROUGH, hence the explicit flush. On failure the
 // temporary file is deleted and `target` is as it was; a target that is
 // read-only or held open by another program makes the rename fail.

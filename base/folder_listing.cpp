@@ -1,24 +1,25 @@
 #include "base/folder_listing.h"
 
-#include <cstring>
+#include <cwchar>
+
+#include "base/file_system.h"
 
 namespace files {
 
 FolderListing::FolderListing(std::string_view pattern) {
-  std::string p(pattern);
-  find_ = win::UniqueFind(FindFirstFileA(p.c_str(), &data_));
+  find_ = win::UniqueFind(FindFirstFileW(WidePath(pattern).c_str(), &data_));
   pending_ = find_.valid();
 }
 
 bool FolderListing::Next(FolderEntry& entry) {
   while (pending_) {
-    bool dots = std::strcmp(data_.cFileName, ".") == 0 || std::strcmp(data_.cFileName, "..") == 0;
+    bool dots = std::wcscmp(data_.cFileName, L".") == 0 || std::wcscmp(data_.cFileName, L"..") == 0;
     if (!dots) {
-      entry.name = data_.cFileName;
+      entry.name = Narrow(data_.cFileName);
       entry.attributes = data_.dwFileAttributes;
       entry.lastWrite = data_.ftLastWriteTime;
     }
-    pending_ = FindNextFileA(find_.get(), &data_) != FALSE;
+    pending_ = FindNextFileW(find_.get(), &data_) != FALSE;
     if (!dots) return true;
   }
   return false;

@@ -1,5 +1,6 @@
-// Listing a folder: the entries that match a pattern, as FindFirstFileA and
-// FindNextFileA give them, in the order the file system reports them.
+// Listing a folder: the entries that match a pattern, in the order the file
+// system reports them (FindFirstFile and FindNextFile, through the wide API
+// so that a deep folder lists like any other).
 #pragma once
 
 #include <windows.h>
@@ -13,7 +14,7 @@
 namespace files {
 
 struct FolderEntry {
-  std::string name;  // without its folder
+  std::string name;  // without its folder, in the ANSI code page
   DWORD attributes = 0;
   FILETIME lastWrite = {};
 
@@ -32,7 +33,7 @@ class FolderListing {
 
  private:
   win::UniqueFind find_;
-  WIN32_FIND_DATAA data_ = {};
+  WIN32_FIND_DATAW data_ = {};
   bool pending_ = false;  // data_ holds an entry not yet handed out
 };
 

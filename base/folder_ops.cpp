@@ -4,28 +4,29 @@
 
 #include <string>
 
+#include "base/file_system.h"
 #include "base/folder_listing.h"
 #include "base/text.h"
 
 namespace folder_ops {
 namespace {
 
-DWORD AttributesOf(std::string_view path) { return GetFileAttributesA(std::string(path).c_str()); }
+DWORD AttributesOf(std::string_view path) { return files::Attributes(std::string(path)); }
 
 void RemoveTreeBelow(const std::string& folder) {
   files::FolderListing listing(folder + "\\*");
   for (files::FolderEntry e; listing.Next(e);) {
     std::string child = folder + "\\" + e.name;
     if (e.attributes & FILE_ATTRIBUTE_READONLY) {
-      SetFileAttributesA(child.c_str(), e.attributes & ~FILE_ATTRIBUTE_READONLY);
+      files::SetAttributes(child, e.attributes & ~FILE_ATTRIBUTE_READONLY);
     }
     if (e.IsFolder()) {
       // A junction takes the player somewhere else on the disk: remove the
       // link itself and leave its target alone.
       if (!e.IsLink()) RemoveTreeBelow(child);
-      RemoveDirectoryA(child.c_str());
+      files::RemoveFolder(child);
     } else {
-      DeleteFileA(child.c_str());
+      files::Delete(child);
     }
   }
 }
@@ -57,9 +58,9 @@ bool CreateFolderTree(std::string_view path) {
     if (full[at] != '\\' || at == 0) continue;
     std::string prefix = full.substr(0, at);
     if (prefix.size() == 2 && prefix[1] == ':') continue;  // drive
-    if (!IsFolder(prefix)) CreateDirectoryA(prefix.c_str(), nullptr);
+    if (!IsFolder(prefix)) files::CreateFolder(prefix);
   }
-  CreateDirectoryA(full.c_str(), nullptr);
+  files::CreateFolder(full);
   return IsFolder(full);
 }
 
@@ -67,9 +68,9 @@ void RemoveFolderTree(std::string_view path) {
   std::string folder = WithoutTrailingSeparators(path);
   DWORD attributes = AttributesOf(folder);
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
-  if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(folder.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  if (attributes & FILE_ATTRIBUTE_READONLY) files::SetAttributes(folder, attributes & ~FILE_ATTRIBUTE_READONLY);
   if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) RemoveTreeBelow(folder);
-  RemoveDirectoryA(folder.c_str());
+  files::RemoveFolder(folder);
 }
 
 }  // namespace folder_ops

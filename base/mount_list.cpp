@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "base/atomic_file.h"
+#include "base/file_system.h"
 #include "base/win_handles.h"
 
 namespace mount_list {
@@ -17,11 +18,9 @@ std::string ReadAll(const std::string& path) {
   // Opened for reading and writing, so a read-only list reads as empty.
   // Windows refuses write access to it anyway; the attribute is checked here
   // too because a file system may grant it (Wine running as root does).
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = files::Attributes(path);
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY)) return {};
-  win::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+  win::UniqueFile file(files::Open(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
   if (!file) return {};
   std::string bytes;
   char buffer[16384];
@@ -34,7 +33,7 @@ bool WriteLocked(std::string_view gameFolder, std::string_view text) {
   std::string path = FilePath(gameFolder);
   // Keep the list's hidden or system attribute, never its read-only one: a
   // read-only list must make the write fail.
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = files::Attributes(path);
   DWORD keep = FILE_ATTRIBUTE_NORMAL;
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (attributes & FILE_ATTRIBUTE_READONLY) return false;
@@ -66,8 +65,8 @@ bool Edit(std::string_view gameFolder, const std::function<std::string(const std
 void RemoveStrayTemporary(std::string_view gameFolder) {
   std::lock_guard<std::mutex> hold(g_lock);
   std::string temporary = TemporaryPath(gameFolder);
-  SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA(temporary.c_str());
+  files::SetAttributes(temporary, FILE_ATTRIBUTE_NORMAL);
+  files::Delete(temporary);
 }
 
 }  // namespace mount_list

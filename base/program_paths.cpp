@@ -5,7 +5,9 @@
 #include <mutex>
 #include <vector>
 
+#include "base/file_system.h"
 #include "base/text.h"
+#include "base/win_handles.h"
 
 namespace paths {
 namespace {
@@ -37,6 +39,14 @@ std::string GameFolder() {
 void SetGameFolder(std::string folder) {
   std::lock_guard<std::mutex> hold(g_gameFolderLock);
   g_gameFolder = std::move(folder);
+}
+
+bool ProgramFolderWritable() {
+  std::string probe = g_programFolder + "\\~mumian-write-test-" + std::to_string(GetCurrentProcessId()) + ".tmp";
+  // Deleted when closed: nothing is left behind either way.
+  win::UniqueFile file(
+      files::Open(probe, GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE));
+  return file.valid();
 }
 
 std::string ExecutablePath() {

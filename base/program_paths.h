@@ -17,6 +17,12 @@ void SetProgramFolder(std::string folder);
 std::string GameFolder();
 void SetGameFolder(std::string folder);
 
+// Whether a file can be created (and deleted) in the program folder: its
+// settings, the scratch folder and the restart script all live there, and a
+// folder the player may not write (C:\Program Files without administrator
+// rights) would make every one of them fail.
+bool ProgramFolderWritable();
+
 // Where the running executable lies, asked of the system: its full path, its
 // folder (without a trailing backslash) and its file name. A GBK trail byte
 // that happens to be a backslash is never taken for a separator.

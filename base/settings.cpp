@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/file_system.h"
 #include "base/program_paths.h"
 #include "base/win_handles.h"
 
@@ -23,8 +24,7 @@ std::string_view SkipLeadingBlanks(std::string_view s) {
 ini::Snapshot ReadSnapshot(std::string_view file) {
   std::string f(SkipLeadingBlanks(file));
   if (f.empty()) return {};
-  win::UniqueFile opened(CreateFileA(f.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  win::UniqueFile opened(files::Open(f, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
   if (!opened) return {};
   std::string bytes;
   char buffer[65536];
@@ -47,20 +47,25 @@ std::string ConfigFolder() { return paths::ProgramFolder() + "\\Config"; }
 std::string SettingsFile() { return ConfigFolder() + "\\配置.ini"; }
 std::string HeroNameFile() { return ConfigFolder() + "\\英雄名.ini"; }
 
+// Through the wide profile functions: they take a program folder of any
+// length (files::WidePath), and the file is written in the ANSI code page
+// as before.
 std::string Read(std::string_view file, std::string_view section, std::string_view key, std::string_view fallback) {
   std::string f(SkipLeadingBlanks(file));
   std::string s(SkipLeadingBlanks(section));
   std::string k(SkipLeadingBlanks(key));
   if (f.empty() || s.empty() || k.empty()) return {};
-  std::string def(fallback);
-  std::vector<char> buffer(kReadBufferSize, '\0');
-  DWORD n = GetPrivateProfileStringA(s.c_str(), k.c_str(), def.c_str(), buffer.data(), kReadBufferSize, f.c_str());
-  return std::string(buffer.data(), n);
+  std::vector<wchar_t> buffer(kReadBufferSize, L'\0');
+  DWORD n = GetPrivateProfileStringW(files::Widen(s).c_str(), files::Widen(k).c_str(), files::Widen(fallback).c_str(),
+                                     buffer.data(), kReadBufferSize, files::WidePath(f).c_str());
+  std::string value = files::Narrow(std::wstring_view(buffer.data(), n));
+  if (value.size() > kReadBufferSize - 1) value.resize(kReadBufferSize - 1);
+  return value;
 }
 
 bool Write(std::string_view file, std::string_view section, std::string_view key, std::string_view value) {
-  std::string f(file), s(section), k(key), v(value);
-  return WritePrivateProfileStringA(s.c_str(), k.c_str(), v.c_str(), f.c_str()) != FALSE;
+  return WritePrivateProfileStringW(files::Widen(section).c_str(), files::Widen(key).c_str(), files::Widen(value).c_str(),
+                                    files::WidePath(file).c_str()) != FALSE;
 }
 
 std::string ReadGameFolder() { return Read(SettingsFile(), kGameFolderSection, kKey); }

@@ -78,7 +78,7 @@ struct MenuTraits {
   static bool Close(HMENU h) { return DestroyMenu(h) != FALSE; }
 };
 
-// A file from CreateFileA (INVALID_HANDLE_VALUE when it failed).
+// A file from CreateFile (INVALID_HANDLE_VALUE when it failed).
 using UniqueFile = Unique<HANDLE, FileHandleTraits>;
 // A thread, process or other kernel object (nullptr when it failed).
 using UniqueKernelObject = Unique<HANDLE, KernelHandleTraits>;

@@ -4,6 +4,9 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include "base/file_system.h"
+#include "base/folder_ops.h"
+
 namespace folder_browser {
 namespace {
 
@@ -16,9 +19,9 @@ struct Session {
 std::string EditText(HWND dialog) {
   HWND edit = FindWindowExA(dialog, nullptr, "Edit", nullptr);
   if (!edit) return {};
-  char text[MAX_PATH * 2] = {};
-  GetWindowTextA(edit, text, sizeof text);
-  std::string value = text;
+  // A typed path may be of any length.
+  std::string value(static_cast<size_t>(GetWindowTextLengthA(edit)) + 1, '\0');
+  value.resize(static_cast<size_t>(GetWindowTextA(edit, value.data(), static_cast<int>(value.size()))));
   size_t begin = value.find_first_not_of(" \t");
   size_t end = value.find_last_not_of(" \t");
   return begin == std::string::npos ? std::string() : value.substr(begin, end - begin + 1);
@@ -27,7 +30,7 @@ std::string EditText(HWND dialog) {
 LRESULT CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
   if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
     std::string path = EditText(dialog);
-    if (!path.empty() && !PathIsRelativeA(path.c_str()) && PathIsDirectoryA(path.c_str())) {
+    if (!path.empty() && !PathIsRelativeA(path.c_str()) && folder_ops::IsFolder(path)) {
       reinterpret_cast<Session*>(data)->typed = path;
     }
   } else if (message == WM_NCDESTROY) {
@@ -57,8 +60,13 @@ std::string Choose(HWND owner, std::string_view prompt) {
   info.lParam = reinterpret_cast<LPARAM>(&session);
   PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info);
   if (!chosen) return {};
-  char path[MAX_PATH] = {};
-  std::string folder = SHGetPathFromIDListA(chosen, path) ? path : "";
+  // The wide form with a long buffer: a chosen folder deeper than MAX_PATH
+  // comes back whole.
+  std::wstring path(32768, L'\0');
+  std::string folder;
+  if (SHGetPathFromIDListEx(chosen, path.data(), static_cast<DWORD>(path.size()), GPFIDL_DEFAULT)) {
+    folder = files::Narrow(path.c_str());
+  }
   CoTaskMemFree(chosen);
   return session.typed.empty() ? folder : session.typed;
 }

@@ -28,4 +28,8 @@ std::string Build(std::string_view exeName, int seconds) {
   return ReplaceFirst(script, "秒数", std::to_string(seconds));
 }
 
+std::string CommandLine(std::string_view batchPath) {
+  return "cmd.exe /d /v:off /s /c \"\"" + std::string(batchPath) + "\"\"";
+}
+
 }  // namespace restart_script

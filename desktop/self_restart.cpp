@@ -5,6 +5,8 @@
 #include <string>
 
 #include "base/atomic_file.h"
+#include "base/file_system.h"
+#include "base/message_box.h"
 #include "base/program_paths.h"
 #include "base/win_handles.h"
 #include "desktop/restart_script.h"
@@ -15,20 +17,22 @@ namespace {
 
 constexpr int kDelaySeconds = 2;
 
-void StartHidden(const std::string& batchFile) {
+bool StartHidden(const std::string& batchFile) {
   char system[MAX_PATH] = {};
   GetSystemDirectoryA(system, MAX_PATH);
   std::string interpreter = std::string(system) + "\\cmd.exe";
-  std::string commandLine = "cmd.exe /c \"" + batchFile + "\"";
+  std::string commandLine = restart_script::CommandLine(batchFile);
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESHOWWINDOW;
   si.wShowWindow = SW_HIDE;
   PROCESS_INFORMATION pi = {};
-  if (CreateProcessA(interpreter.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                     nullptr, &si, &pi)) {
-    win::UniqueKernelObject thread(pi.hThread), process(pi.hProcess);
+  if (!CreateProcessA(interpreter.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                      nullptr, &si, &pi)) {
+    return false;
   }
+  win::UniqueKernelObject thread(pi.hThread), process(pi.hProcess);
+  return true;
 }
 
 }  // namespace
@@ -36,14 +40,17 @@ void StartHidden(const std::string& batchFile) {
 void Run() {
   std::string name = paths::ExecutableName();
   // The current directory is the program folder for the whole run.
-  if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  if (files::Attributes(name) == INVALID_FILE_ATTRIBUTES) return;
   char shortName[MAX_PATH] = {};
   DWORD n = GetShortPathNameA(name.c_str(), shortName, sizeof shortName);
   std::string start = (n > 0 && n < sizeof shortName && n < name.size()) ? std::string(shortName, n) : name;
 
   std::string batch = paths::ProgramFolder() + "\\" + std::string(restart_script::kFileName);
-  atomic_file::Write(batch, restart_script::Build(start, kDelaySeconds));
-  StartHidden(batch);
+  if (!atomic_file::Write(batch, restart_script::Build(start, kDelaySeconds)) || !StartHidden(batch)) {
+    files::Delete(batch);
+    ui::ShowMessage(kFailed, MB_ICONERROR);
+    return;
+  }
 
   // Terminating skips every clean-up, so the icon goes first: no dead icon.
   tray_icon::Remove();

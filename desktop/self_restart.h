@@ -3,11 +3,16 @@
 
 namespace self_restart {
 
-// Writes Restart.bat into the program folder, starts it hidden, takes the
-// tray icon away and terminates this process at once with exit code 0 (no
-// clean-up runs), so that its single-instance event is gone before the new
-// copy starts. Returns only when the program's own file is not found in the
-// current directory; then nothing happens.
+// The box shown when the program cannot restart itself.
+inline constexpr char kFailed[] = "木棉皮肤挂载器无法自动重新启动，请手动重新打开本程序。";
+
+// Writes Restart.bat into the program folder and starts it hidden; only
+// once both worked does it take the tray icon away and terminate this
+// process at once with exit code 0 (no clean-up runs), so that its
+// single-instance event is gone before the new copy starts. Returns when
+// the restart did not happen: silently when the program's own file is not
+// in the current directory, after telling the player (kFailed) when the
+// script could not be written or started. The program then goes on.
 void Run();
 
 }  // namespace self_restart

@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 
+#include "base/file_system.h"
 #include "base/program_paths.h"
+#include "base/settings.h"
 #include "online/deploy_defaults.h"
 
 namespace deploy {
@@ -14,9 +16,8 @@ namespace {
 // empty empties it.
 void Read(const std::string& file, const char* section, const char* key, std::string& value) {
   constexpr char kMissing[] = "\x01missing\x01";
-  char buffer[4096] = {};
-  GetPrivateProfileStringA(section, key, kMissing, buffer, sizeof buffer, file.c_str());
-  if (std::string(buffer) != kMissing) value = buffer;
+  std::string read = settings::Read(file, section, key, kMissing);
+  if (read != kMissing) value = read;
 }
 
 void Read(const std::string& file, const char* section, const char* key, int& value) {
@@ -54,7 +55,7 @@ Settings Load() {
   s.websiteLabel = MUMIAN_DEPLOY_WEBSITE_LABEL;
 
   std::string file = OverrideFile();
-  if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES) return s;
+  if (files::Attributes(file) == INVALID_FILE_ATTRIBUTES) return s;
   Read(file, "notice", "address", s.noticeAddress);
   Read(file, "mail", "server", s.mailServer);
   Read(file, "mail", "port", s.mailPort);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/file_system.h"
 #include "base/folder_ops.h"
 #include "base/text.h"
 #include "base/win_handles.h"
@@ -56,9 +57,9 @@ Outcome ReadEntryName(void* archive, std::string* name, unz_file_info64& info) {
 }
 
 void ClearReadOnly(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = files::Attributes(path);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
-    SetFileAttributesA(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    files::SetAttributes(path, attributes & ~FILE_ATTRIBUTE_READONLY);
   }
 }
 
@@ -67,7 +68,7 @@ win::UniqueFile CreateReplacing(const std::string& path) {
   // Wine running as root would write through the attribute and keep it).
   ClearReadOnly(path);
   return win::UniqueFile(
-      CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+      files::Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
 }
 
 // Decompresses the current entry, writing it to `file` unless that is null.
@@ -91,7 +92,7 @@ Outcome CopyEntryData(void* archive, HANDLE file, std::vector<char>& buffer) {
 
 // Whether the file at `path` already holds `size` bytes with checksum `crc`.
 bool SameFile(const std::string& path, const unz_file_info64& info, std::vector<char>& buffer) {
-  win::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  win::UniqueFile file(files::Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
   if (!file) return false;
   LARGE_INTEGER size;
   bool same = GetFileSizeEx(file.get(), &size) && static_cast<ZPOS64_T>(size.QuadPart) == info.uncompressed_size;
@@ -109,7 +110,7 @@ Outcome WriteEntry(void* archive, const std::string& path, std::vector<char>& bu
   if (!file) return Outcome::kWriteFailed;
   Outcome outcome = CopyEntryData(archive, file.get(), buffer);
   if (!file.Reset() && outcome == Outcome::kOk) outcome = Outcome::kWriteFailed;
-  if (outcome != Outcome::kOk) DeleteFileA(path.c_str());
+  if (outcome != Outcome::kOk) files::Delete(path);
   return outcome;
 }
 

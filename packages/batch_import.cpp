@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/file_system.h"
 #include "base/folder_ops.h"
 #include "base/game_paths.h"
 #include "base/mount_list.h"
@@ -49,7 +50,7 @@ void Run(packages::PackageUi& ui, std::string_view droppedText) {
   std::vector<std::string> names;
   for (const std::string& item : items) {
     names.push_back(package_import::PackageName(item));
-    if (PathFileExistsA(game_paths::SkinPath(game, names.back()).c_str())) {
+    if (files::Attributes(game_paths::SkinPath(game, names.back())) != INVALID_FILE_ATTRIBUTES) {
       ui.Show(kSomeThere, packages::kErrorBox);
       scratch_folder::Reset();
       return;
@@ -62,7 +63,7 @@ void Run(packages::PackageUi& ui, std::string_view droppedText) {
   // and nothing is mounted; so does a mount list that cannot be written.
   size_t copied = 0;
   auto takeBackCopies = [&](std::string_view message) {
-    for (size_t made = 0; made < copied; ++made) DeleteFileA(game_paths::SkinPath(game, names[made]).c_str());
+    for (size_t made = 0; made < copied; ++made) files::Delete(game_paths::SkinPath(game, names[made]));
     ui.Show(message, packages::kErrorBox);
     scratch_folder::Reset();
   };

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/file_system.h"
 #include "base/folder_listing.h"
 #include "base/folder_ops.h"
 #include "base/game_paths.h"
@@ -27,7 +28,7 @@ bool MoveFiles(const std::string& from, const std::string& to, std::vector<std::
       if (!MoveFiles(source, target, moved)) return false;
       continue;
     }
-    if (!MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) return false;
+    if (!files::Move(source, target, MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) return false;
     moved.emplace_back(source, target);
   }
   return true;
@@ -36,14 +37,14 @@ bool MoveFiles(const std::string& from, const std::string& to, std::vector<std::
 // Moves the folder `from` to `to` (which must not exist): one rename when
 // both are on one drive, file by file otherwise. All or nothing.
 bool MoveFolder(const std::string& from, const std::string& to) {
-  if (MoveFileExA(from.c_str(), to.c_str(), 0)) return true;
+  if (files::Move(from, to, 0)) return true;
   std::vector<std::pair<std::string, std::string>> moved;
   if (MoveFiles(from, to, moved)) {
     folder_ops::RemoveFolderTree(from);
     return true;
   }
   for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-    MoveFileExA(it->second.c_str(), it->first.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH);
+    files::Move(it->second, it->first, MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH);
   }
   folder_ops::RemoveFolderTree(to);
   return false;
@@ -82,7 +83,7 @@ bool Move::Begin(std::string_view gameFolder, std::string_view hero) {
   // files: it becomes the backup before anything else happens.
   if (folder_ops::IsFolder(staging_)) {
     folder_ops::RemoveFolderTree(backup_);
-    MoveFileExA(staging_.c_str(), backup_.c_str(), 0);
+    files::Move(staging_, backup_, 0);
     folder_ops::RemoveFolderTree(staging_);
   }
   moved_ = MoveFolder(source_, staging_);
@@ -95,7 +96,7 @@ void Move::Commit() {
   folder_ops::RemoveFolderTree(backup_);
   // Should the rename fail, the content stays in the staging folder, which
   // the next move of this champion takes as its backup.
-  MoveFileExA(staging_.c_str(), backup_.c_str(), 0);
+  files::Move(staging_, backup_, 0);
 }
 
 void Move::Undo() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/file_system.h"
 #include "base/folder_listing.h"
 #include "base/folder_ops.h"
 #include "base/program_paths.h"
@@ -43,7 +44,7 @@ zip_fileinfo InfoOf(const FILETIME& written, DWORD attributes) {
 // The whole file, or nothing when it cannot be read (held open by the game
 // without sharing, no right to read it). The tables are small.
 std::optional<std::string> ReadWhole(const std::string& path) {
-  win::UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  win::UniqueFile file(files::Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
   if (!file) return std::nullopt;
   std::string bytes;
   std::vector<char> buffer(64 * 1024);
@@ -116,7 +117,7 @@ bool TakeIfMissing(std::string_view gameFolder) {
   if (HasSnapshotOf(gameFolder)) return true;
   std::string characters = std::string(gameFolder) + "\\Game\\DATA\\Characters";
   WIN32_FILE_ATTRIBUTE_DATA root;
-  if (!GetFileAttributesExA(characters.c_str(), GetFileExInfoStandard, &root) ||
+  if (!files::AttributesEx(characters, root) ||
       !(root.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return false;
   }
@@ -129,7 +130,7 @@ bool TakeIfMissing(std::string_view gameFolder) {
   std::string comment(gameFolder);
   ok = zipClose(zip, comment.c_str()) == ZIP_OK && ok;
   if (!ok) {
-    DeleteFileA(temporary.c_str());
+    files::Delete(temporary);
     return false;
   }
   return atomic_file::Commit(temporary, target);

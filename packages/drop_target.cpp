@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "base/file_system.h"
 #include "packages/drop_text.h"
 
 namespace drop_target {
@@ -47,9 +48,11 @@ class FileDropTarget : public IDropTarget {
   }
   HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) override {
     accepts_ = false;
-    std::vector<std::string> paths = PathsOf(data);
+    DroppedFiles dropped;
+    std::vector<std::string> paths = PathsOf(data, dropped.namesNotInCodePage);
     *effect = paths.empty() ? DROPEFFECT_NONE : DROPEFFECT_COPY;
-    if (!paths.empty() && handler_) handler_(drop_text::FromPaths(paths));
+    dropped.text = drop_text::FromPaths(paths);
+    if (!paths.empty() && handler_) handler_(std::move(dropped));
     return S_OK;
   }
 
@@ -61,7 +64,10 @@ class FileDropTarget : public IDropTarget {
     return data && data->QueryGetData(&format) == S_OK;
   }
 
-  static std::vector<std::string> PathsOf(IDataObject* data) {
+  // The dropped paths, read as the wide text the shell holds them in: of
+  // any length, and a name that code page 936 cannot hold is noticed
+  // instead of arriving with "?" in it.
+  static std::vector<std::string> PathsOf(IDataObject* data, std::vector<std::string>& notInCodePage) {
     std::vector<std::string> paths;
     FORMATETC format = FileFormat();
     STGMEDIUM medium = {};
@@ -69,13 +75,16 @@ class FileDropTarget : public IDropTarget {
     if (medium.tymed == TYMED_HGLOBAL && medium.hGlobal) {
       HDROP drop = static_cast<HDROP>(GlobalLock(medium.hGlobal));
       if (drop) {
-        UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+        UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
         for (UINT i = 0; i < count; ++i) {
-          UINT length = DragQueryFileA(drop, i, nullptr, 0);
-          std::string path(length + 1, '\0');
-          UINT got = DragQueryFileA(drop, i, path.data(), length + 1);
-          path.resize(got);
-          if (!path.empty()) paths.push_back(std::move(path));
+          UINT length = DragQueryFileW(drop, i, nullptr, 0);
+          std::wstring wide(length + 1, L'\0');
+          wide.resize(DragQueryFileW(drop, i, wide.data(), length + 1));
+          if (wide.empty()) continue;
+          bool lossless = true;
+          std::string path = files::Narrow(wide, &lossless);
+          if (!lossless) notInCodePage.push_back(path.substr(path.find_last_of('\\') + 1));
+          paths.push_back(std::move(path));
         }
         GlobalUnlock(medium.hGlobal);
       }

@@ -7,12 +7,20 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace drop_target {
 
-// Gets the Dropped-file text of one drop: one path alone, or each path
-// followed by CR LF. Runs on the window's thread.
-using DropHandler = std::function<void(std::string droppedText)>;
+// What one drop delivers, on the window's thread.
+struct DroppedFiles {
+  // The Dropped-file text: one path alone, or each path followed by CR LF.
+  std::string text;
+  // Names that code page 936 cannot hold (an emoji, some symbols), each with
+  // "?" where a character is missing: such a file cannot be opened through
+  // the ANSI API under the name the drop would give.
+  std::vector<std::string> namesNotInCodePage;
+};
+using DropHandler = std::function<void(DroppedFiles dropped)>;
 
 // Registers a drop target for `window`, which accepts file drops (CF_HDROP)
 // as copies. OLE must be initialised on the calling thread, which must be the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/file_system.h"
 #include "base/folder_listing.h"
 #include "base/folder_ops.h"
 #include "base/game_paths.h"
@@ -32,10 +33,10 @@ bool IsMountedOnDisk(const std::string& game, std::string_view fileName) {
 // when it exists but cannot be read.
 bool ReadRaw(const std::string& path, std::string& bytes, bool& exists) {
   bytes.clear();
-  exists = GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+  exists = files::Attributes(path) != INVALID_FILE_ATTRIBUTES;
   if (!exists) return true;
   win::UniqueFile file(
-      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+      files::Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0));
   if (!file) return false;
   char buffer[16384];
   DWORD got = 0;
@@ -82,7 +83,7 @@ bool SaveListBeforeRepair(const std::string& game) {
   if (!atomic_file::Write(RepairBackupFolder() + "\\" + NewBackupName(), bytes)) return false;
   std::vector<std::string> saved = SavedLists();
   for (size_t i = 0; i + kKeptRepairBackups < saved.size(); ++i) {
-    DeleteFileA((RepairBackupFolder() + "\\" + saved[i]).c_str());
+    files::Delete(RepairBackupFolder() + "\\" + saved[i]);
   }
   return true;
 }
@@ -154,7 +155,7 @@ void UndoRepair(PackageUi& ui) {
     ui.Show(kUndoFailed, packages::kErrorBox);
     return;
   }
-  DeleteFileA(path.c_str());
+  files::Delete(path);
   ui.RefreshList();
   ui.Show(kUndone, packages::kInfoBox);
 }

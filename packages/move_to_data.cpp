@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/file_system.h"
 #include "base/folder_listing.h"
 #include "base/folder_ops.h"
 #include "base/game_paths.h"
@@ -53,7 +54,7 @@ class Merge {
       // The game's file is saved before it is replaced.
       std::string keep = saved_ + "\\" + relative;
       size_t folderEnd = keep.find_last_of('\\');
-      if (!folder_ops::CreateFolderTree(keep.substr(0, folderEnd)) || !::CopyFileA(target.c_str(), keep.c_str(), FALSE)) {
+      if (!folder_ops::CreateFolderTree(keep.substr(0, folderEnd)) || !files::Copy(target, keep)) {
         return false;
       }
       replaced_.push_back(relative);
@@ -68,11 +69,11 @@ class Merge {
       atomic_file::Copy(saved_ + "\\" + relative, destination_ + "\\" + relative, kCopying);
     }
     for (const std::string& path : added_) {
-      SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      DeleteFileA(path.c_str());
+      files::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
+      files::Delete(path);
     }
     // Deepest first; a folder that holds anything else stays.
-    for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) RemoveDirectoryA(it->c_str());
+    for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) files::RemoveFolder(*it);
   }
 
   std::string source_, destination_, saved_;

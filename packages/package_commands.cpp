@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/file_system.h"
 #include "base/folder_listing.h"
 #include "base/game_paths.h"
 #include "base/program_paths.h"
@@ -22,8 +23,8 @@ void RemoveHalfCopies(const std::string& game) {
   std::string skins = game_paths::SkinsFolder(game);
   for (const std::string& name : files::FileNames(skins + "\\*" + std::string(package_import::kCopySuffix))) {
     std::string path = skins + "\\" + name;
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(path.c_str());
+    files::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
+    files::Delete(path);
   }
 }
 
@@ -31,8 +32,20 @@ void RemoveHalfCopies(const std::string& game) {
 
 using packages::PackageUi;
 
-void Drop(PackageUi& ui, std::string droppedText) {
-  operation_queue::Post([&ui, text = std::move(droppedText)] { package_import::HandleDrop(ui, text); });
+std::string NameNotInCodePageMessage(const std::vector<std::string>& names) {
+  std::string text = "以下文件的名字含有本程序无法处理的字符（如表情符号，显示为“?”），请重命名后再拖入：\r\n";
+  for (const std::string& name : names) text += "\r\n" + name;
+  return text;
+}
+
+void Drop(PackageUi& ui, drop_target::DroppedFiles dropped) {
+  operation_queue::Post([&ui, dropped = std::move(dropped)] {
+    if (!dropped.namesNotInCodePage.empty()) {
+      ui.Show(NameNotInCodePageMessage(dropped.namesNotInCodePage), packages::kErrorBox);
+      return;
+    }
+    package_import::HandleDrop(ui, dropped.text);
+  });
 }
 
 void Pause(PackageUi& ui, std::string fileName) {

@@ -8,13 +8,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "packages/drop_target.h"
 #include "packages/package_ui.h"
 
 namespace package_commands {
 
-// Files dropped on the main window (the drop target's Dropped-file text).
-void Drop(packages::PackageUi& ui, std::string droppedText);
+// Files dropped on the main window. A drop holding a name that code page 936
+// cannot hold is refused with a box that names it (kNameNotInCodePage);
+// nothing of that drop is imported.
+void Drop(packages::PackageUi& ui, drop_target::DroppedFiles dropped);
+
+// The box for dropped files whose names the program cannot open.
+std::string NameNotInCodePageMessage(const std::vector<std::string>& names);
 
 // 右键菜单 "暂停挂载" / "恢复挂载". They decide from the mount list when they
 // run, not from the row's state when the command was given.

@@ -4,6 +4,7 @@
 #include <commdlg.h>
 
 #include "base/atomic_file.h"
+#include "base/file_system.h"
 #include "base/folder_listing.h"
 #include "base/folder_ops.h"
 #include "base/game_paths.h"
@@ -109,14 +110,14 @@ void Import(PackageUi& ui, const std::string& path) {
   // "移至DATA" do not hide the new package; they go into its backup.
   champion_backup::Move champion;
   if (!champion.Begin(game, hero)) {
-    DeleteFileA(target.c_str());
+    files::Delete(target);
     ui.Show(champion_backup::FailedMessage(name), packages::kErrorBox);
     scratch_folder::Reset();
     return;
   }
   if (!MountPackages(game, {name})) {
     champion.Undo();
-    DeleteFileA(target.c_str());
+    files::Delete(target);
     ui.Show(kMountFailed, packages::kErrorBox);
     scratch_folder::Reset();
     return;

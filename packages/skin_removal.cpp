@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "base/file_system.h"
 #include "base/game_paths.h"
 #include "base/mount_list.h"
 #include "base/program_paths.h"
@@ -27,11 +28,11 @@ class ArchiveDeletion {
   // (a file the player protected is not deleted behind their back). A
   // package whose archive is already gone has nothing to delete.
   bool Open() {
-    DWORD attributes = GetFileAttributesA(path_.c_str());
+    DWORD attributes = files::Attributes(path_);
     if (attributes == INVALID_FILE_ATTRIBUTES) return true;
     if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
     file_ = win::UniqueFile(
-        CreateFileA(path_.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        files::Open(path_, DELETE, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
     return file_.valid();
   }
 
@@ -42,7 +43,7 @@ class ArchiveDeletion {
       SetFileInformationByHandle(file_.get(), FileDispositionInfo, &disposition, sizeof disposition);
       file_.Reset();
     }
-    return GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES;
+    return files::Attributes(path_) == INVALID_FILE_ATTRIBUTES;
   }
 
  private:

@@ -25,4 +25,10 @@ TEST(RestartScriptTest, ChineseNameKeptByteForByte) {
   EXPECT_NE(script.find("start \"\" \"木棉皮肤挂载器.exe\"\r\n"), std::string::npos);
 }
 
+// The whole path stays one argument whatever it holds.
+TEST(RestartScriptTest, CommandLineQuotesThePathTwiceForCmd) {
+  EXPECT_EQ(restart_script::CommandLine("C:\\Program Files (x86)\\木棉 (1)\\Restart.bat"),
+            "cmd.exe /d /v:off /s /c \"\"C:\\Program Files (x86)\\木棉 (1)\\Restart.bat\"\"");
+}
+
 }  // namespace

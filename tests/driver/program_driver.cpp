@@ -14,6 +14,7 @@
 #include "app/game_folder_window.h"
 #include "app/main_window.h"
 #include "app/skin_list_view.h"
+#include "base/file_system.h"
 #include "base/version.h"
 #include "desktop/tray_icon.h"
 #include "tests/support/files.h"
@@ -61,13 +62,13 @@ std::atomic<int> g_sandboxCounter{0};
 
 }  // namespace
 
-Sandbox::Sandbox(std::string_view parent) {
+Sandbox::Sandbox(std::string_view parent, std::string_view programFolderName) {
   std::string base(parent);
   while (!base.empty() && base.back() == '\\') base.pop_back();
   root_ = base + "\\" + CurrentTestName() + "-" + std::to_string(GetCurrentProcessId()) + "-" +
           std::to_string(g_sandboxCounter++);
   RemoveTree(root_);
-  programFolder_ = root_ + "\\木棉皮肤挂载器 程序";
+  programFolder_ = root_ + "\\" + std::string(programFolderName);
   gameFolder_ = root_ + "\\腾讯游戏\\英雄联盟 正式服";
   MakeFolders(programFolder_);
   MakeFolders(gameFolder_);
@@ -186,7 +187,13 @@ bool ShellRecorder::WaitOpened(size_t count, DWORD ms) const {
 
 Program::Program(const Sandbox& sandbox) : sandbox_(sandbox) {
   exe_ = sandbox.ProgramPath("MumianSkinMounter.exe");
-  CopyFileA(ToWindowsPath(MUMIAN_PROGRAM_EXE).c_str(), exe_.c_str(), FALSE);
+  files::Copy(ToWindowsPath(MUMIAN_PROGRAM_EXE), exe_);
+}
+
+Program::Program(const Sandbox& sandbox, std::string exe) : sandbox_(sandbox), exe_(std::move(exe)) {}
+
+void Program::SetEnvironment(std::string name, std::string value) {
+  environment_.emplace_back(std::move(name), std::move(value));
 }
 
 Program::~Program() {
@@ -198,9 +205,23 @@ bool Program::Start() {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   std::string commandLine = "\"" + exe_ + "\"";
+  // This process's environment with the test's variables laid over it.
+  std::string block;
+  if (!environment_.empty()) {
+    char* own = GetEnvironmentStringsA();
+    for (const char* at = own; *at; at += strlen(at) + 1) {
+      std::string entry = at;
+      bool replaced = false;
+      for (const auto& [name, value] : environment_) replaced = replaced || entry.rfind(name + "=", 0) == 0;
+      if (!replaced) block += entry + '\0';
+    }
+    FreeEnvironmentStringsA(own);
+    for (const auto& [name, value] : environment_) block += name + "=" + value + '\0';
+    block += '\0';
+  }
   // Started from elsewhere on purpose: the program must make its own folder current.
-  if (!CreateProcessA(exe_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      sandbox_.Root().c_str(), &si, &pi)) {
+  if (!CreateProcessA(exe_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                      block.empty() ? nullptr : block.data(), sandbox_.Root().c_str(), &si, &pi)) {
     return false;
   }
   CloseHandle(pi.hThread);

@@ -30,7 +30,10 @@ class Sandbox {
  public:
   // `parent`: where the sandbox goes; a test of the temporary-folder check
   // passes the temporary folder.
-  explicit Sandbox(std::string_view parent = "C:\\mumian-e2e");
+  // `programFolderName`: the program folder's name below the sandbox (may
+  // hold further folders).
+  explicit Sandbox(std::string_view parent = "C:\\mumian-e2e", std::string_view programFolderName = kProgramFolderName);
+  static constexpr std::string_view kProgramFolderName = "木棉皮肤挂载器 程序";
   ~Sandbox();
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
@@ -85,10 +88,14 @@ struct MessageBoxInfo {
 class Program {
  public:
   explicit Program(const Sandbox& sandbox);  // copies the program into its folder
+  // Runs the program file `exe` where it is (a folder the test cannot write).
+  Program(const Sandbox& sandbox, std::string exe);
   ~Program();                                // ends the process if still running
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
+  // An environment variable for the program, on top of this process's own.
+  void SetEnvironment(std::string name, std::string value);
   bool Start();
   bool WaitMainWindow(DWORD ms = 10000);
   // Main window found and enabled (the startup worker has finished).
@@ -165,6 +172,7 @@ class Program {
  private:
   const Sandbox& sandbox_;
   std::string exe_;
+  std::vector<std::pair<std::string, std::string>> environment_;
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;
   HWND main_ = nullptr;

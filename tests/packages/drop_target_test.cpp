@@ -83,7 +83,10 @@ class DropTargetTest : public test_packages::PackageTest {
 
 TEST_F(DropTargetTest, DeliversOnePathAloneAndSeveralEachEndedByLineBreak) {
   std::vector<std::string> received;
-  ASSERT_TRUE(drop_target::Register(window_, [&](std::string text) { received.push_back(std::move(text)); }));
+  ASSERT_TRUE(drop_target::Register(window_, [&](drop_target::DroppedFiles dropped) {
+    EXPECT_TRUE(dropped.namesNotInCodePage.empty());
+    received.push_back(std::move(dropped.text));
+  }));
   std::string a = Outside("下载\\阿狸 皮肤.zip");
   std::string b = Outside("下载\\b.zip");
   ASSERT_TRUE(test_support::MakeFolders(Outside("下载")));
@@ -98,7 +101,8 @@ TEST_F(DropTargetTest, DeliversOnePathAloneAndSeveralEachEndedByLineBreak) {
 }
 
 TEST_F(DropTargetTest, DroppedPackageIsImportedThroughTheQueue) {
-  ASSERT_TRUE(drop_target::Register(window_, [&](std::string text) { package_commands::Drop(ui_, std::move(text)); }));
+  ASSERT_TRUE(drop_target::Register(
+      window_, [&](drop_target::DroppedFiles dropped) { package_commands::Drop(ui_, std::move(dropped)); }));
   std::string package = MakePackage("a.zip", test_packages::PackageEntries("DATA", "Ahri"));
   EXPECT_EQ(DragFromChild({package}), static_cast<DWORD>(DROPEFFECT_COPY));
   operation_queue::WaitIdle();

@@ -9,20 +9,21 @@
 namespace test_packages {
 namespace {
 
-// A global DROPFILES block with ANSI paths, as CF_HDROP carries them.
-HGLOBAL MakeDropFiles(const std::vector<std::string>& paths) {
-  size_t size = sizeof(DROPFILES) + 1;
-  for (const std::string& path : paths) size += path.size() + 1;
+// A global DROPFILES block with wide paths, as the shell's CF_HDROP carries
+// them.
+HGLOBAL MakeDropFiles(const std::vector<std::wstring>& paths) {
+  size_t size = sizeof(DROPFILES) + sizeof(wchar_t);
+  for (const std::wstring& path : paths) size += (path.size() + 1) * sizeof(wchar_t);
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
   if (!memory) return nullptr;
   char* bytes = static_cast<char*>(GlobalLock(memory));
   DROPFILES* header = reinterpret_cast<DROPFILES*>(bytes);
   header->pFiles = sizeof(DROPFILES);
-  header->fWide = FALSE;
+  header->fWide = TRUE;
   char* at = bytes + sizeof(DROPFILES);
-  for (const std::string& path : paths) {
-    memcpy(at, path.c_str(), path.size() + 1);
-    at += path.size() + 1;
+  for (const std::wstring& path : paths) {
+    memcpy(at, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+    at += (path.size() + 1) * sizeof(wchar_t);
   }
   GlobalUnlock(memory);
   return memory;
@@ -30,7 +31,7 @@ HGLOBAL MakeDropFiles(const std::vector<std::string>& paths) {
 
 class FileData : public IDataObject {
  public:
-  explicit FileData(std::vector<std::string> paths) : paths_(std::move(paths)) {}
+  explicit FileData(std::vector<std::wstring> paths) : paths_(std::move(paths)) {}
   virtual ~FileData() = default;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
@@ -78,7 +79,7 @@ class FileData : public IDataObject {
 
  private:
   LONG references_ = 1;
-  std::vector<std::string> paths_;
+  std::vector<std::wstring> paths_;
 };
 
 // Lets the drag pass over the target a few times, then drops.
@@ -107,6 +108,17 @@ class DropAtOnce : public IDropSource {
 }  // namespace
 
 DWORD DragFilesOnto(POINT screenPoint, const std::vector<std::string>& paths) {
+  std::vector<std::wstring> wide;
+  for (const std::string& path : paths) {
+    int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), w.data(), n);
+    wide.push_back(std::move(w));
+  }
+  return DragFilesOnto(screenPoint, wide);
+}
+
+DWORD DragFilesOnto(POINT screenPoint, const std::vector<std::wstring>& paths) {
   OleInitialize(nullptr);
   SetCursorPos(screenPoint.x, screenPoint.y);
   FileData* data = new FileData(paths);

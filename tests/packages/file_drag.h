@@ -14,5 +14,7 @@ namespace test_packages {
 // Initialises OLE on the calling thread for the drag. Returns the drop
 // effect reported by the target (DROPEFFECT_NONE when nothing accepted it).
 DWORD DragFilesOnto(POINT screenPoint, const std::vector<std::string>& paths);
+// The same with wide paths, for names that no ANSI code page holds.
+DWORD DragFilesOnto(POINT screenPoint, const std::vector<std::wstring>& paths);
 
 }  // namespace test_packages

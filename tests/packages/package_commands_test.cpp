@@ -20,7 +20,7 @@ class PackageCommandsTest : public test_packages::PackageTest {};
 
 TEST_F(PackageCommandsTest, CommandsRunInTheOrderGiven) {
   std::string package = MakePackage("a.zip", test_packages::PackageEntries("DATA", "Ahri"));
-  package_commands::Drop(ui_, package);
+  package_commands::Drop(ui_, {package, {}});
   package_commands::Pause(ui_, "a.zip");
   package_commands::Resume(ui_, "a.zip");
   package_commands::Delete(ui_, "a.zip");
@@ -31,6 +31,18 @@ TEST_F(PackageCommandsTest, CommandsRunInTheOrderGiven) {
                                              {std::string(mount_switch::kResumed), packages::kInfoBox},
                                              {std::string(mount_switch::kRepaired), packages::kInfoBox}}));
   EXPECT_FALSE(FileExists(Skin("a.zip")));
+}
+
+// A name the program cannot open under the drop's ANSI form refuses that
+// drop with a box naming it.
+TEST_F(PackageCommandsTest, DropWithANameOutsideTheCodePageIsRefused) {
+  std::string package = MakePackage("a.zip", test_packages::PackageEntries("DATA", "Ahri"));
+  auto before = GameFiles();
+  package_commands::Drop(ui_, {package + "\r\n" + Outside("x?.zip") + "\r\n", {"x?.zip"}});
+  operation_queue::WaitIdle();
+  EXPECT_EQ(ui_.shown(),
+            (std::vector<Shown>{{package_commands::NameNotInCodePageMessage({"x?.zip"}), packages::kErrorBox}}));
+  EXPECT_EQ(GameFiles(), before);
 }
 
 TEST_F(PackageCommandsTest, StartupClearsLeftoversAndTakesTheSnapshot) {

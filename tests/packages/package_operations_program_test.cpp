@@ -237,12 +237,18 @@ TEST_F(PackageOperationsTest, PauseTakesOutEveryLineThatShowsAsMounted) {
 
 // Two resumes of one package given before the first has run add one line.
 TEST_F(PackageOperationsTest, QueuedResumesAddOneLine) {
-  Drop({MakePackage("a.zip", "DATA", "Annie")});
+  std::string package = MakePackage("a.zip", "DATA", "Annie");
+  Drop({package});
   ASSERT_TRUE(WaitState("a.zip", "挂载"));
   CommandOn("a.zip", cmd::kPause);
   EXPECT_EQ(NextBoxText(), "暂停成功！");
+  // The operation worker waits on a box of its own meanwhile, so that both
+  // resumes are queued before either runs.
+  Drop({package});
+  ASSERT_TRUE(program_.WaitMessageBox().has_value());
   CommandOn("a.zip", cmd::kResume);
   CommandOn("a.zip", cmd::kResume);
+  EXPECT_EQ(NextBoxText(), "挂载包存在，不能重复挂载！");
   EXPECT_EQ(NextBoxText(), "恢复成功！");
   EXPECT_EQ(NextBoxText(), "该皮肤已经正常挂载！");
   EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\a.zip");

@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+#include "base/file_system.h"
+#include "base/folder_listing.h"
+
 namespace test_support {
 namespace {
 std::atomic<int> g_counter{0};
@@ -13,13 +16,13 @@ TempFolder::TempFolder() {
   // A Chinese name on purpose: every path the program handles is GBK.
   path_ = std::string(temp) + "木棉测试-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(g_counter++);
   RemoveTree(path_);
-  CreateDirectoryA(path_.c_str(), nullptr);
+  files::CreateFolder(path_);
 }
 
 TempFolder::~TempFolder() { RemoveTree(path_); }
 
 bool WriteBytes(const std::string& path, std::string_view bytes) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE f = files::Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
   if (f == INVALID_HANDLE_VALUE) return false;
   DWORD wrote = 0;
   bool ok = bytes.empty() || (WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) &&
@@ -31,8 +34,7 @@ bool WriteBytes(const std::string& path, std::string_view bytes) {
 std::string ReadBytes(const std::string& path) { return ReadFileBytes(path).value_or(""); }
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {
-  HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE f = files::Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
   if (f == INVALID_HANDLE_VALUE) return std::nullopt;
   std::string out;
   char buffer[65536];
@@ -43,32 +45,26 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
 }
 
 void RemoveTree(const std::string& path) {
-  WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA((path + "\\*").c_str(), &found);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = found.cFileName;
-      if (name == "." || name == "..") continue;
-      std::string child = path + "\\" + name;
-      SetFileAttributesA(child.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(child);
-      } else {
-        DeleteFileA(child.c_str());
-      }
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
+  files::FolderListing listing(path + "\\*");
+  for (files::FolderEntry e; listing.Next(e);) {
+    std::string child = path + "\\" + e.name;
+    files::SetAttributes(child, FILE_ATTRIBUTE_NORMAL);
+    if (e.IsFolder()) {
+      RemoveTree(child);
+    } else {
+      files::Delete(child);
+    }
   }
-  RemoveDirectoryA(path.c_str());
+  files::RemoveFolder(path);
 }
 
 bool FileExists(const std::string& path) {
-  DWORD a = GetFileAttributesA(path.c_str());
+  DWORD a = files::Attributes(path);
   return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool FolderExists(const std::string& path) {
-  DWORD a = GetFileAttributesA(path.c_str());
+  DWORD a = files::Attributes(path);
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -77,7 +73,7 @@ bool MakeFolders(const std::string& path) {
   // Test paths hold no GBK character whose second byte is a backslash.
   size_t cut = path.find_last_of('\\');
   if (cut != std::string::npos && cut > 2) MakeFolders(path.substr(0, cut));
-  CreateDirectoryA(path.c_str(), nullptr);
+  files::CreateFolder(path);
   return FolderExists(path);
 }
 

@@ -1,0 +1,85 @@
+#include "base/file_system.h"
+
+#include <vector>
+
+namespace files {
+
+std::wstring Widen(std::string_view text) {
+  if (text.empty()) return {};
+  int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string Narrow(std::wstring_view text, bool* lossless) {
+  if (lossless) *lossless = true;
+  if (text.empty()) return {};
+  BOOL usedDefault = FALSE;
+  int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                              lossless ? &usedDefault : nullptr);
+  std::string narrow(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) {
+    WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n, nullptr,
+                        lossless ? &usedDefault : nullptr);
+  }
+  if (lossless) *lossless = n > 0 && !usedDefault;
+  return narrow;
+}
+
+std::wstring WidePath(std::string_view path) {
+  std::wstring wide = Widen(path);
+  for (wchar_t& c : wide) {
+    if (c == L'/') c = L'\\';
+  }
+  if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
+  std::wstring prefix;
+  size_t start = 0;
+  if (wide.size() >= 3 && wide[1] == L':' && wide[2] == L'\\') {
+    prefix = L"\\\\?\\";
+  } else if (wide.rfind(L"\\\\", 0) == 0) {
+    prefix = L"\\\\?\\UNC\\";
+    start = 2;
+  } else {
+    return wide;
+  }
+  std::wstring out = prefix;
+  out.reserve(prefix.size() + wide.size());
+  for (size_t i = start; i < wide.size(); ++i) {
+    if (wide[i] == L'\\' && !out.empty() && out.back() == L'\\' && out.size() > prefix.size()) continue;
+    out += wide[i];
+  }
+  // "C:\" keeps its backslash; any other folder loses a trailing one.
+  while (out.size() > prefix.size() + 3 && out.back() == L'\\') out.pop_back();
+  return out;
+}
+
+DWORD Attributes(std::string_view path) { return GetFileAttributesW(WidePath(path).c_str()); }
+
+bool AttributesEx(std::string_view path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+  return GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data) != FALSE;
+}
+
+bool SetAttributes(std::string_view path, DWORD attributes) {
+  return SetFileAttributesW(WidePath(path).c_str(), attributes) != FALSE;
+}
+
+HANDLE Open(std::string_view path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  return CreateFileW(WidePath(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
+}
+
+bool Move(std::string_view from, std::string_view to, DWORD flags) {
+  return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), flags) != FALSE;
+}
+
+bool Delete(std::string_view path) { return DeleteFileW(WidePath(path).c_str()) != FALSE; }
+
+bool Copy(std::string_view from, std::string_view to) {
+  return CopyFileW(WidePath(from).c_str(), WidePath(to).c_str(), FALSE) != FALSE;
+}
+
+bool CreateFolder(std::string_view path) { return CreateDirectoryW(WidePath(path).c_str(), nullptr) != FALSE; }
+
+bool RemoveFolder(std::string_view path) { return RemoveDirectoryW(WidePath(path).c_str()) != FALSE; }
+
+}  // namespace files
