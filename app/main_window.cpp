@@ -36,9 +36,6 @@ namespace {
 
 constexpr int kPictureWidth = 406;
 
-constexpr char kFolderNotWritable[] =
-    "木棉皮肤挂载器无法在自己所在的文件夹中写入文件（设置、解压和重启都要用到它）。\r\n"
-    "请把整个程序文件夹移动到可以写入的位置（例如 D:\\木棉皮肤挂载器），再重新打开。";
 constexpr int kPictureHeight = 223;
 
 // State of the one main window, attached to it through GWLP_USERDATA.

@@ -192,9 +192,6 @@ Program::Program(const Sandbox& sandbox) : sandbox_(sandbox) {
 
 Program::Program(const Sandbox& sandbox, std::string exe) : sandbox_(sandbox), exe_(std::move(exe)) {}
 
-void Program::SetEnvironment(std::string name, std::string value) {
-  environment_.emplace_back(std::move(name), std::move(value));
-}
 
 Program::~Program() {
   Kill();
@@ -205,23 +202,9 @@ bool Program::Start() {
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   std::string commandLine = "\"" + exe_ + "\"";
-  // This process's environment with the test's variables laid over it.
-  std::string block;
-  if (!environment_.empty()) {
-    char* own = GetEnvironmentStringsA();
-    for (const char* at = own; *at; at += strlen(at) + 1) {
-      std::string entry = at;
-      bool replaced = false;
-      for (const auto& [name, value] : environment_) replaced = replaced || entry.rfind(name + "=", 0) == 0;
-      if (!replaced) block += entry + '\0';
-    }
-    FreeEnvironmentStringsA(own);
-    for (const auto& [name, value] : environment_) block += name + "=" + value + '\0';
-    block += '\0';
-  }
   // Started from elsewhere on purpose: the program must make its own folder current.
-  if (!CreateProcessA(exe_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                      block.empty() ? nullptr : block.data(), sandbox_.Root().c_str(), &si, &pi)) {
+  if (!CreateProcessA(exe_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      sandbox_.Root().c_str(), &si, &pi)) {
     return false;
   }
   CloseHandle(pi.hThread);

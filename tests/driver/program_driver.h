@@ -94,8 +94,6 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // An environment variable for the program, on top of this process's own.
-  void SetEnvironment(std::string name, std::string value);
   bool Start();
   bool WaitMainWindow(DWORD ms = 10000);
   // Main window found and enabled (the startup worker has finished).
@@ -172,7 +170,6 @@ class Program {
  private:
   const Sandbox& sandbox_;
   std::string exe_;
-  std::vector<std::pair<std::string, std::string>> environment_;
   HANDLE process_ = nullptr;
   DWORD pid_ = 0;
   HWND main_ = nullptr;

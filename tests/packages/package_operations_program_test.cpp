@@ -5,6 +5,7 @@
 
 #include "app/command_ids.h"
 #include "tests/driver/program_driver.h"
+#include "base/file_system.h"
 #include "tests/packages/file_drag.h"
 #include "tests/packages/zip_maker.h"
 #include "tests/support/files.h"
@@ -358,6 +359,80 @@ TEST_F(PackageOperationsTest, DeleteQuestionIsAskedAtOnce) {
         return false;
       },
       5000));
+}
+
+// A file whose name GBK cannot hold (here with an emoji) would arrive with
+// "?" in its name and could not be opened: it is refused by name.
+TEST_F(PackageOperationsTest, DroppedNameWithAnEmojiIsRefusedByName) {
+  std::string good = MakePackage("good.zip", "DATA", "Annie");
+  std::wstring folder = files::Widen(sandbox_.Root());
+  std::wstring emoji = folder + L"\\skin\U0001F600.zip";
+  ASSERT_TRUE(CopyFileW(files::Widen(good).c_str(), emoji.c_str(), FALSE));
+  RECT r;
+  GetWindowRect(program_.MainWindow(), &r);
+  test_packages::DragFilesOnto(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, std::vector<std::wstring>{emoji});
+  auto box = Answer(IDOK);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_NE(box->text.find("请重命名"), std::string::npos);
+  EXPECT_NE(box->text.find("skin"), std::string::npos);
+  EXPECT_TRUE(box->errorIcon);
+  EXPECT_EQ(program_.ListRowCount(), 0);
+  EXPECT_EQ(MountList(), driver::kDefaultMountList);
+}
+
+// Below deep program and game folders, a package whose entries pass 260
+// characters is imported, moved into DATA, paused, resumed and removed.
+TEST(LongPathTest, PackageWithLongEntriesWorksBelowDeepFolders) {
+  const std::string deep = "C:\\mumian-e2e\\" + std::string(60, 'd') + "\\" + std::string(40, 'e');
+  Sandbox sandbox(deep);
+  sandbox.LayOutGame();
+  sandbox.ConfigureProgram();
+  const std::string particles =
+      "DATA/Characters/Ahri/Skins/Skin27/Particles/" + std::string(66, 'p') + "/" + std::string(67, 'f') + ".dds";
+  std::string package = sandbox.Root() + "\\long.zip";
+  ASSERT_TRUE(test_packages::MakeZip(package, {{"DATA/Characters/Ahri/Skins/Skin27/", ""}, {particles, "long entry"}}));
+  std::string dataFile = sandbox.GamePath("Game\\" + particles);
+  for (char& c : dataFile) c = c == '/' ? '\\' : c;
+  ASSERT_GT(dataFile.size(), 300u);
+  ASSERT_GT(sandbox.ProgramPath("zip\\" + particles).size(), 260u);
+
+  Program program(sandbox);
+  ASSERT_TRUE(program.Start());
+  ASSERT_TRUE(program.WaitReady());
+  RECT r;
+  GetWindowRect(program.MainWindow(), &r);
+  test_packages::DragFilesOnto(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, std::vector<std::string>{package});
+  ASSERT_TRUE(driver::WaitFor([&] { return program.ListRowCount() == 1 && program.ListCell(0, 3) == "挂载"; }, 15000))
+      << (program.MessageBoxes().empty() ? "" : "a box is open");
+  ASSERT_TRUE(program.SelectRow(0));
+  program.Command(cmd::kMoveToData);
+  ASSERT_TRUE(driver::WaitFor([&] { return program.StatusText() == "已将 long.zip 移至DATA"; }, 15000));
+  EXPECT_EQ(ReadBytes(dataFile), "long entry");
+
+  auto answer = [&](const char* expected) {
+    auto box = program.WaitMessageBox(15000);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->text, expected);
+    program.Press(box->hwnd, IDOK);
+  };
+  ASSERT_TRUE(program.SelectRow(0));
+  program.Command(cmd::kPause);
+  answer("暂停成功！");
+  ASSERT_TRUE(program.SelectRow(0));
+  program.Command(cmd::kResume);
+  answer("恢复成功！");
+  ASSERT_TRUE(program.SelectRow(0));
+  program.KeyDownOnList(VK_DELETE);
+  auto question = program.WaitMessageBox();
+  ASSERT_TRUE(question.has_value());
+  program.Press(question->hwnd, IDYES);
+  ASSERT_TRUE(driver::WaitFor([&] { return program.ListRowCount() == 0; }, 15000));
+  // The champion's folder, loose long file and all, went into its backup.
+  EXPECT_FALSE(FileExists(dataFile));
+  std::string backedUp = sandbox.ProgramPath("Config\\角色备份\\Ahri\\Skins\\Skin27\\Particles\\" +
+                                             std::string(66, 'p') + "\\" + std::string(67, 'f') + ".dds");
+  EXPECT_EQ(ReadBytes(backedUp), "long entry");
+  EXPECT_EQ(ReadBytes(sandbox.MountListPath()), driver::kDefaultMountList);
 }
 
 }  // namespace
