@@ -36,14 +36,13 @@ class ArchiveDeletion {
     return file_.valid();
   }
 
-  // Deletes the archive; true when it is gone.
+  // Deletes the archive into the Recycle Bin, so that a mistaken delete can
+  // be taken back; true when it is gone. The bin takes the file by its name,
+  // so the handle is let go first.
   bool Delete() {
-    if (file_) {
-      FILE_DISPOSITION_INFO disposition = {TRUE};
-      SetFileInformationByHandle(file_.get(), FileDispositionInfo, &disposition, sizeof disposition);
-      file_.Reset();
-    }
-    return files::Attributes(path_) == INVALID_FILE_ATTRIBUTES;
+    if (!file_) return files::Attributes(path_) == INVALID_FILE_ATTRIBUTES;
+    file_.Reset();
+    return files::DeleteToRecycleBin(path_) || files::Delete(path_);
   }
 
  private:
