@@ -80,9 +80,43 @@ def route(path, page):
         return http_response("404 Not Found", b"no such page")
     if base == "/notice":
         return http_response("200 OK", page, [("Content-Type", "text/html; charset=utf-8")])
+    if base == "/notice-missing":
+        return http_response("404 Not Found", page, [("Content-Type", "text/html; charset=utf-8")])
+    if base == "/portal":
+        # A login portal's page (hotel or campus network) with the usual footer.
+        body = "<html><body><form>登录</form><p>版权所有 © 2026 本站保留一切权利</p></body></html>"
+        return http_response("200 OK", body.encode("utf-8"), [("Content-Type", "text/html; charset=utf-8")])
+    if base == "/large":
+        return http_response("200 OK", page + b" " * (200 * 1024), [("Content-Type", "text/html; charset=utf-8")])
     if base == "/silent":
         return None
+    if base == "/slow":
+        # The notice page after 8 seconds of silence.
+        return Delayed(8, http_response("200 OK", page, [("Content-Type", "text/html; charset=utf-8")]))
+    if base == "/trickle":
+        # The whole answer, status line included, one byte a second.
+        return Trickled(http_response("200 OK", page + b" " * 60))
     return http_response("200 OK", b"ok:" + path.encode("latin-1"))
+
+
+class Delayed:
+    def __init__(self, seconds, answer):
+        self.seconds, self.answer = seconds, answer
+
+    def send(self, conn, stop):
+        if not stop.wait(self.seconds):
+            conn.sendall(self.answer)
+
+
+class Trickled:
+    def __init__(self, answer):
+        self.answer = answer
+
+    def send(self, conn, stop):
+        for i in range(len(self.answer)):
+            if stop.wait(1):
+                return
+            conn.sendall(self.answer[i:i + 1])
 
 
 def run_http(args, stop):
@@ -122,6 +156,9 @@ def run_http(args, stop):
                 answer = route(path, page)
                 if answer is None:
                     stop.wait(30)  # never answers; the client must give up first
+                    return
+                if isinstance(answer, (Delayed, Trickled)):
+                    answer.send(conn, stop)
                     return
                 if head.startswith(b"HEAD "):
                     answer = answer.split(b"\r\n\r\n")[0] + b"\r\n\r\n"
