@@ -132,6 +132,9 @@ void Fill(HWND list, const std::vector<Row>& rows) {
     SetCell(list, at, kState, rows[i].state);
   }
 
+  // Scrolled with drawing back on: until then the control keeps the old
+  // scroll range, which a longer list would outgrow.
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   if (!rows.empty()) {
     int newTop = topName.empty() ? -1 : IndexOf(rows, topName);
     if (newTop == -1) newTop = std::min(top, static_cast<int>(rows.size()) - 1);
@@ -139,7 +142,6 @@ void Fill(HWND list, const std::vector<Row>& rows) {
     int newSelected = selected.empty() ? -1 : IndexOf(rows, selected);
     if (newSelected != -1) Select(list, newSelected);
   }
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(list, nullptr, TRUE);
 }
 
