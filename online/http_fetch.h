@@ -1,6 +1,6 @@
 // The program's HTTP client: one synchronous request over WinInet. Every
-// handle lives inside one call. Nothing here shows a message; a failure
-// gives an empty result.
+// handle lives inside one call (with a deadline: inside the request's own
+// thread). Nothing here shows a message; a failure gives an empty result.
 #pragma once
 
 #include <windows.h>
