@@ -3,12 +3,21 @@
 #include <string>
 
 namespace msg {
+namespace {
 
-bool PostStatus(HWND window, std::string_view text) {
+bool PostText(HWND window, UINT message, std::string_view text) {
   auto* owned = new std::string(text);
-  if (PostMessageA(window, kSetStatus, 0, reinterpret_cast<LPARAM>(owned))) return true;
+  if (PostMessageA(window, message, 0, reinterpret_cast<LPARAM>(owned))) return true;
   delete owned;
   return false;
 }
+
+}  // namespace
+
+bool PostNotice(HWND window, std::string_view text) { return PostText(window, kSetNotice, text); }
+
+bool PostProgress(HWND window, std::string_view text) { return PostText(window, kSetProgress, text); }
+
+bool PostProgressEnd(HWND window) { return PostMessageA(window, kSetProgress, 0, 0) != FALSE; }
 
 }  // namespace msg

@@ -42,12 +42,15 @@ constexpr int kPictureHeight = 223;
 struct MainWindow {
   HWND hwnd = nullptr;
   HWND list = nullptr;          // the skin list
-  HWND statusBar = nullptr;     // one panel: "公告:" and the notice
+  HWND statusBar = nullptr;     // one panel: the notice, or a passing text in its place
   HWND emptyPicture = nullptr;  // lies over the list while it has no rows
   HMENU menuBar = nullptr;      // owned by the window
   win::UniqueMenu contextMenu;  // 右键菜单
   win::UniqueBitmap emptyBitmap;
   HCURSOR cursor = nullptr;     // the blue arrow; a resource, never destroyed
+  skin_list::SortMode sortMode = skin_list::SortMode::kNone;  // not kept between runs
+  std::string notice = "公告:";  // "公告:" + the Notice page's notice, once it has come
+  std::string progress;          // shown in place of the notice while not empty
 };
 
 // What the package operations see of the window. They run on the operation
@@ -58,14 +61,11 @@ class PackageWindowUi final : public packages::PackageUi {
   void Attach(HWND window) { window_.store(window); }
   void Detach() { window_.store(nullptr); }
   int Show(std::string_view text, unsigned flags) override { return ui::ShowMessage(text, flags); }
-  // Sent, not posted: the list is rebuilt before the operation shows its
-  // closing message. The interface thread never waits on the worker.
+  // Posted: the worker does not wait for the interface thread, which
+  // rebuilds the list at once (it never waits on anything itself).
   void RefreshList() override {
     HWND window = window_.load();
-    if (window && IsWindow(window)) {
-      DWORD_PTR ignored = 0;
-      SendMessageTimeoutA(window, msg::kRefreshList, 0, 0, SMTO_NORMAL, 60000, &ignored);
-    }
+    if (window) PostMessageA(window, msg::kRefreshList, 0, 0);
   }
   void ShowStatus(std::string_view text) override {
     HWND window = window_.load();
@@ -128,7 +128,7 @@ void CreateControls(MainWindow& w) {
                                 reinterpret_cast<HMENU>(kStatusBarId), instance, nullptr);
   int parts[] = {kStatusPanelWidth};
   SendMessageA(w.statusBar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
-  SendMessageA(w.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("公告:"));
+  SendMessageA(w.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(w.notice.c_str()));
 }
 
 bool OnCreate(MainWindow& w) {
@@ -160,10 +160,12 @@ bool OnCreate(MainWindow& w) {
   return true;
 }
 
-// Rebuilds the list from disk and applies the width rule: up to 16 rows fit
-// the 422-pixel window; from 17 rows the scroll bar needs 439 and a wider list.
+// Rebuilds the list from disk in the chosen order, keeping the selected
+// package and the view, and applies the width rule: up to 16 rows fit the
+// 422-pixel window; from 17 rows the scroll bar needs 439 and a wider list.
 void RefreshList(MainWindow& w) {
   std::vector<skin_list::Row> rows = skin_list::ReadRows(paths::GameFolder());
+  skin_list::Sort(rows, w.sortMode);
   skin_list::Fill(w.list, rows);
   RECT r;
   GetWindowRect(w.hwnd, &r);
@@ -180,7 +182,7 @@ void RefreshList(MainWindow& w) {
 }
 
 void SetSortMode(MainWindow& w, skin_list::SortMode mode) {
-  skin_list::SetSortMode(w.list, mode);
+  w.sortMode = mode;
   CheckMenuRadioItem(w.menuBar, cmd::kSortNone, cmd::kSortDescending,
                      cmd::kSortNone + static_cast<int>(mode), MF_BYCOMMAND);
   RefreshList(w);
@@ -310,9 +312,23 @@ void OnWindowPosChanged(MainWindow& w) {
   if (IsZoomed(w.hwnd)) ShowWindow(w.hwnd, SW_RESTORE);
 }
 
-void OnSetStatus(MainWindow& w, std::string* text) {
+// The status panel shows the passing text while there is one, else the notice.
+void ShowStatus(MainWindow& w) {
+  const std::string& shown = w.progress.empty() ? w.notice : w.progress;
+  SendMessageA(w.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+}
+
+void OnSetNotice(MainWindow& w, std::string* text) {
   std::unique_ptr<std::string> owned(text);
-  SendMessageA(w.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(owned->c_str()));
+  w.notice = *owned;
+  ShowStatus(w);
+}
+
+// nullptr: the passing text has ended.
+void OnSetProgress(MainWindow& w, std::string* text) {
+  std::unique_ptr<std::string> owned(text);
+  w.progress = owned ? *owned : std::string();
+  ShowStatus(w);
 }
 
 void OnStartupDone(MainWindow& w) { EnableWindow(w.hwnd, TRUE); }
@@ -354,8 +370,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SIZE:
       SendMessageA(w->statusBar, WM_SIZE, 0, 0);
       return 0;
-    case msg::kSetStatus:
-      OnSetStatus(*w, reinterpret_cast<std::string*>(lParam));
+    case msg::kSetNotice:
+      OnSetNotice(*w, reinterpret_cast<std::string*>(lParam));
+      return 0;
+    case msg::kSetProgress:
+      OnSetProgress(*w, reinterpret_cast<std::string*>(lParam));
       return 0;
     case msg::kStartupDone:
       OnStartupDone(*w);

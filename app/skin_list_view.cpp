@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "base/game_paths.h"
 #include "base/mount_list.h"
 #include "base/settings.h"
@@ -68,52 +70,86 @@ HWND Create(HWND parent) {
   return list;
 }
 
+void Sort(std::vector<Row>& rows, SortMode mode) {
+  if (mode == SortMode::kNone) return;
+  std::stable_sort(rows.begin(), rows.end(), [mode](const Row& a, const Row& b) {
+    int order = CompareStringA(LOCALE_USER_DEFAULT, 0, a.fileName.c_str(), -1, b.fileName.c_str(), -1);
+    return order == (mode == SortMode::kAscending ? CSTR_LESS_THAN : CSTR_GREATER_THAN);
+  });
+}
+
+namespace {
+
+int IndexOf(const std::vector<Row>& rows, const std::string& fileName) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].fileName == fileName) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Scrolls a freshly filled list (its view at the top) so that `row` is the
+// first row in view, or as near as the list's length allows.
+void ScrollToRow(HWND list, int row) {
+  if (row <= 0) return;
+  RECT r = {};
+  r.left = LVIR_BOUNDS;
+  if (!SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r))) return;
+  // In report view the distance is in pixels, whole rows of them.
+  SendMessageA(list, LVM_SCROLL, 0, static_cast<LPARAM>(row) * (r.bottom - r.top));
+}
+
+void Select(HWND list, int row) {
+  LVITEMA item = {};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  SendMessageA(list, LVM_SETSELECTIONMARK, 0, row);
+}
+
+}  // namespace
+
 void Fill(HWND list, const std::vector<Row>& rows) {
+  // What the player was looking at, by file name: rows move when packages
+  // come and go or the order changes.
+  int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  int selectedRow = SelectedRow(list);
+  std::string selected = selectedRow != -1 ? CellText(list, selectedRow, kFileName) : std::string();
+  int top = count > 0 ? TopRow(list) : 0;
+  std::string topName = top < count ? CellText(list, top, kFileName) : std::string();
+
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
   SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(rows.size()), 0);
-  bool sorted = GetWindowLongPtrA(list, GWL_STYLE) & (LVS_SORTASCENDING | LVS_SORTDESCENDING);
   for (size_t i = 0; i < rows.size(); ++i) {
+    std::string number = std::to_string(i + 1);
     LVITEMA item = {};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.mask = LVIF_TEXT;
     item.iItem = static_cast<int>(i);
-    item.pszText = const_cast<char*>("");
-    item.lParam = static_cast<LPARAM>(i);
+    item.pszText = number.data();
     int at = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-    if (!sorted) {
-      SetCell(list, at, kFileName, rows[i].fileName);
-      SetCell(list, at, kHero, rows[i].hero);
-      SetCell(list, at, kState, rows[i].state);
-    }
+    SetCell(list, at, kFileName, rows[i].fileName);
+    SetCell(list, at, kHero, rows[i].hero);
+    SetCell(list, at, kState, rows[i].state);
   }
-  int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-  // Every row went in with an empty number; a sorted list placed each one
-  // itself, so its cells are filled where it landed.
-  for (int i = 0; sorted && i < count; ++i) {
-    LVITEMA item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = i;
-    SendMessageA(list, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-    const Row& row = rows[static_cast<size_t>(item.lParam)];
-    SetCell(list, i, kFileName, row.fileName);
-    SetCell(list, i, kHero, row.hero);
-    SetCell(list, i, kState, row.state);
-  }
-  for (int i = 0; i < count; ++i) SetCell(list, i, kNumber, std::to_string(i + 1));
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(list, nullptr, TRUE);
-}
 
-void SetSortMode(HWND list, SortMode mode) {
-  LONG_PTR style = GetWindowLongPtrA(list, GWL_STYLE) & ~static_cast<LONG_PTR>(LVS_SORTASCENDING | LVS_SORTDESCENDING);
-  if (mode == SortMode::kAscending) style |= LVS_SORTASCENDING;
-  if (mode == SortMode::kDescending) style |= LVS_SORTDESCENDING;
-  SetWindowLongPtrA(list, GWL_STYLE, style);
+  // Scrolled with drawing back on: until then the control keeps the old
+  // scroll range, which a longer list would outgrow.
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  if (!rows.empty()) {
+    int newTop = topName.empty() ? -1 : IndexOf(rows, topName);
+    if (newTop == -1) newTop = std::min(top, static_cast<int>(rows.size()) - 1);
+    ScrollToRow(list, newTop);
+    int newSelected = selected.empty() ? -1 : IndexOf(rows, selected);
+    if (newSelected != -1) Select(list, newSelected);
+  }
+  InvalidateRect(list, nullptr, TRUE);
 }
 
 int SelectedRow(HWND list) {
   return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
+
+int TopRow(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETTOPINDEX, 0, 0)); }
 
 std::string CellText(HWND list, int row, int column) {
   char buffer[1024] = {};

@@ -33,13 +33,24 @@ struct Row {
 // mount state from one load of the mount list.
 std::vector<Row> ReadRows(const std::string& gameFolder);
 
+// Puts the rows in the order of the sort mode: by file name as the player
+// reads it (the user's locale, so Chinese names go by their reading), up or
+// down; kNone keeps the order of the file system. Names the locale counts
+// as equal keep the file system's order.
+void Sort(std::vector<Row>& rows, SortMode mode);
+
 HWND Create(HWND parent);
-// Replaces every row; in the sorted modes the control places the rows.
+// Replaces every row with `rows`, in their order, numbered 1..n from the
+// top. The package that was selected stays selected (found by file name)
+// and the package that was at the top of the view stays there (or, when it
+// is gone, the same row does), so a refresh neither moves the view nor
+// drops the player's choice.
 void Fill(HWND list, const std::vector<Row>& rows);
-void SetSortMode(HWND list, SortMode mode);
 
 // -1 when no row is selected.
 int SelectedRow(HWND list);
+// The first row in view.
+int TopRow(HWND list);
 std::string CellText(HWND list, int row, int column);
 
 }  // namespace skin_list

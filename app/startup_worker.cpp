@@ -30,9 +30,6 @@ void OpenNewFeaturesFile() {
 }
 
 void RunSteps(HWND mainWindow) {
-  startup_notice::Notice notice = startup_notice::FetchNotice();
-  msg::PostStatus(mainWindow, notice.statusText);
-
   folder_ops::CreateFolderTree(settings::ConfigFolder());
 
   std::string gameFolder = settings::ReadGameFolder();
@@ -49,17 +46,24 @@ void RunSteps(HWND mainWindow) {
     OpenNewFeaturesFile();
   }
 
-  SendMessageA(mainWindow, msg::kRefreshList, 0, 0);
+  // Posted in this order, so the list is filled before the window takes input.
+  PostMessageA(mainWindow, msg::kRefreshList, 0, 0);
   // Scratch folder reset (and the game's character snapshot, once per game
   // folder), queued with the package operations so it never overlaps one.
   package_commands::Startup();
   PostMessageA(mainWindow, msg::kStartupDone, 0, 0);
 
+  // The network only now, with the window already usable: the fetch ends by
+  // its deadline whatever the server does, and its notice comes when it comes.
+  startup_notice::Notice notice = startup_notice::FetchNotice();
+  if (!IsWindow(mainWindow)) return;
+  msg::PostNotice(mainWindow, notice.statusText);
+
   // The user may already be working when this asks.
   startup_notice::RunUpdatePrompt(notice.fields, [mainWindow] {
-    // Sent, not posted: the window's own exit handling finishes before the
-    // process goes.
-    if (IsWindow(mainWindow)) SendMessageA(mainWindow, WM_COMMAND, cmd::kExit, 0);
+    // Posted: the window closes the way its "退出" item closes it, and the
+    // program ends when its message loop does.
+    PostMessageA(mainWindow, WM_COMMAND, MAKEWPARAM(cmd::kExit, 0), 0);
   });
 }
 

@@ -1,5 +1,7 @@
-// The startup worker: the steps that run once in the background while the
-// main window is shown but disabled.
+// The startup worker: the steps that run once in the background at start.
+// The local ones (settings, version, the first list, the start chores) run
+// while the main window is shown but disabled; the notice and the update
+// prompt come after the window has been enabled.
 #pragma once
 
 #include <windows.h>

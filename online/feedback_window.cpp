@@ -1,6 +1,10 @@
 #include "online/feedback_window.h"
 
+#include <memory>
+#include <mutex>
+
 #include "base/message_box.h"
+#include "base/win_handles.h"
 #include "online/contact_dialog.h"
 #include "online/deploy_settings.h"
 #include "online/mail_message.h"
@@ -15,6 +19,8 @@ namespace {
 constexpr int kWidth = 306;
 constexpr int kHeight = 207;
 constexpr char kSubject[] = "皮肤挂载器反馈";
+// Posted by the sending thread when the exchange has ended.
+constexpr UINT kSendDoneMessage = WM_APP + 1;
 
 // Written only on the interface thread, by the contact dialog's confirmation.
 std::string g_contact;
@@ -49,30 +55,108 @@ std::string DecipheredPassword(const deploy::Settings& d) {
   return mail::DecipherPassword(d.mailStoredPassword, mail::Md5DigestText(d.mailPasswordKey), cipher);
 }
 
-// Connects, logs in and sends; false for "反馈失败".
-bool SendFeedback(HWND w) {
-  deploy::Settings d = deploy::Load();
-  smtp::ServerSettings server;
-  server.host = d.mailServer;
-  server.port = d.mailPort;
-  server.user = d.mailAccount;
-  server.password = DecipheredPassword(d);
-  server.allowPlaintextLogin = d.mailAllowPlaintextLogin;
-  server.pinnedCertificateSha256 = d.mailCertificateSha256;
-
-  smtp::Client client;
-  HCURSOR old = SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32514)));  // IDC_WAIT
-  bool sent = client.Connect(std::move(server)) == 1;
+void ShowResult(bool sent) {
   if (sent) {
-    std::string body = mail::FeedbackBody(modal_dialog::ControlText(GetDlgItem(w, kSuggestionId)),
-                                          modal_dialog::ControlText(GetDlgItem(w, kNameId)), g_contact);
-    sent = client.SendMail(kSubject, body, d.mailRecipient, d.mailSender).empty();
+    ui::ShowMessage("谢谢您宝贵的建议，我们会第一时间看您给出的建议！", MB_ICONINFORMATION);
+  } else {
+    ui::ShowMessage("反馈失败", MB_ICONERROR);
   }
-  SetCursor(old);
-  return sent;
 }
 
-void OnSubmit(HWND w) {
+// One mail on its way, shared by the Feedback window and the thread that
+// sends it; whoever lets go last frees it. The result is told exactly once:
+// in the window while it is open, else by an ownerless box (the mail may
+// well have gone, and the player asked for it).
+struct Send {
+  // Set before the thread starts; read only by it.
+  smtp::ServerSettings server;
+  std::string body, recipient, sender;
+
+  std::mutex lock;
+  HWND window = nullptr;  // the Feedback window until it is destroyed
+  enum class Result { kPending, kSent, kFailed } result = Result::kPending;
+  bool told = false;  // the result box has been shown or is being shown
+
+  // Takes the telling of a result that has come and is not told yet.
+  bool TakeResult(bool& sent) {
+    std::lock_guard<std::mutex> hold(lock);
+    if (result == Result::kPending || told) return false;
+    told = true;
+    sent = result == Result::kSent;
+    return true;
+  }
+};
+
+// What one open Feedback window keeps.
+struct WindowState {
+  std::shared_ptr<Send> sending;  // the mail on its way from this window, if any
+};
+
+DWORD WINAPI SendMain(void* parameter) {
+  std::unique_ptr<std::shared_ptr<Send>> handoff(static_cast<std::shared_ptr<Send>*>(parameter));
+  std::shared_ptr<Send> send = std::move(*handoff);
+  bool sent = false;
+  {
+    smtp::Client client;
+    if (client.Connect(std::move(send->server)) == 1) {
+      sent = client.SendMail(kSubject, send->body, send->recipient, send->sender).empty();
+    }
+  }
+  bool tellHere = false;
+  {
+    std::lock_guard<std::mutex> hold(send->lock);
+    send->result = sent ? Send::Result::kSent : Send::Result::kFailed;
+    // Posted, never sent: this thread does not wait on the interface thread.
+    if (!send->window || !PostMessageA(send->window, kSendDoneMessage, 0, 0)) {
+      tellHere = !send->told;
+      send->told = true;
+    }
+  }
+  if (tellHere) ShowResult(sent);
+  return 0;
+}
+
+// Null before WM_INITDIALOG has stored it.
+WindowState* StateOf(HWND w) { return reinterpret_cast<WindowState*>(GetWindowLongPtrA(w, DWLP_USER)); }
+
+// While a mail is on its way the button is disabled and says so.
+void ShowSending(HWND w, bool sending) {
+  HWND submit = GetDlgItem(w, kSubmitId);
+  SetWindowTextA(submit, sending ? kSendingText : "提交");
+  EnableWindow(submit, !sending);
+}
+
+// Starts the mail on a thread of its own; false when it could not start.
+bool StartSending(HWND w, WindowState& state) {
+  deploy::Settings d = deploy::Load();
+  auto send = std::make_shared<Send>();
+  send->server.host = d.mailServer;
+  send->server.port = d.mailPort;
+  send->server.user = d.mailAccount;
+  send->server.password = DecipheredPassword(d);
+  send->server.allowPlaintextLogin = d.mailAllowPlaintextLogin;
+  send->server.pinnedCertificateSha256 = d.mailCertificateSha256;
+  // The boxes are read here: the sending thread never touches the window.
+  send->body = mail::FeedbackBody(modal_dialog::ControlText(GetDlgItem(w, kSuggestionId)),
+                                  modal_dialog::ControlText(GetDlgItem(w, kNameId)), g_contact);
+  send->recipient = d.mailRecipient;
+  send->sender = d.mailSender;
+  send->window = w;
+
+  auto* handoff = new std::shared_ptr<Send>(send);
+  win::UniqueKernelObject thread(CreateThread(nullptr, 0, SendMain, handoff, 0, nullptr));
+  if (!thread.get()) {
+    delete handoff;
+    return false;
+  }
+  state.sending = std::move(send);
+  ShowSending(w, true);
+  return true;
+}
+
+void OnSubmit(HWND w, WindowState& state) {
+  // The button is disabled meanwhile, but a click may already be queued.
+  if (state.sending) return;
   if (GetWindowTextLengthA(GetDlgItem(w, kSuggestionId)) == 0) {
     ui::ShowMessage("内容不能为空！", 0);
     return;
@@ -87,25 +171,51 @@ void OnSubmit(HWND w) {
     ui::ShowMessage(kContactPrompt, MB_ICONERROR);
     return;
   }
-  if (SendFeedback(w)) {
-    ui::ShowMessage("谢谢您宝贵的建议，我们会第一时间看您给出的建议！", MB_ICONINFORMATION);
-  } else {
-    ui::ShowMessage("反馈失败", MB_ICONERROR);
-  }
+  if (!StartSending(w, state)) ShowResult(false);
+}
+
+void OnSendDone(HWND w, WindowState& state) {
+  std::shared_ptr<Send> send = std::move(state.sending);
+  ShowSending(w, false);
+  bool sent = false;
+  if (send && send->TakeResult(sent)) ShowResult(sent);
+}
+
+// The window goes while a mail may still be on its way: the sending thread
+// tells the result itself from now on.
+void OnDestroy(WindowState& state) {
+  if (!state.sending) return;
+  std::lock_guard<std::mutex> hold(state.sending->lock);
+  state.sending->window = nullptr;
 }
 
 INT_PTR CALLBACK DialogProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
+      SetWindowLongPtrA(w, DWLP_USER, lParam);
       OnInitDialog(w);
       return TRUE;
+    case kSendDoneMessage:
+      if (WindowState* state = StateOf(w)) OnSendDone(w, *state);
+      return TRUE;
+    case WM_SETCURSOR:
+      // Working in the background: the window still takes input.
+      if (StateOf(w) && StateOf(w)->sending && LOWORD(lParam) == HTCLIENT) {
+        SetCursor(LoadCursorA(nullptr, MAKEINTRESOURCEA(32650)));  // IDC_APPSTARTING
+        SetWindowLongPtrA(w, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_DESTROY:
+      if (WindowState* state = StateOf(w)) OnDestroy(*state);
+      return FALSE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kAnonymousId:
           if (HIWORD(wParam) == BN_CLICKED) OnAnonymousClicked(w);
           return TRUE;
         case kSubmitId:
-          if (HIWORD(wParam) == BN_CLICKED) OnSubmit(w);
+          if (HIWORD(wParam) == BN_CLICKED && StateOf(w)) OnSubmit(w, *StateOf(w));
           return TRUE;
         case IDCANCEL:
           EndDialog(w, IDCANCEL);
@@ -125,7 +235,13 @@ INT_PTR CALLBACK DialogProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
 
 }  // namespace
 
-void ShowModal(HWND owner) { modal_dialog::Run(owner, DialogProc, 0); }
+void ShowModal(HWND owner) {
+  WindowState state;
+  modal_dialog::Run(owner, DialogProc, reinterpret_cast<LPARAM>(&state));
+  // A result that came after the window's last message was handled.
+  bool sent = false;
+  if (state.sending && state.sending->TakeResult(sent)) ShowResult(sent);
+}
 
 const std::string& ContactText() { return g_contact; }
 

@@ -20,9 +20,14 @@ enum : int {
 inline constexpr char kTitle[] = "反馈";
 inline constexpr char kContactPrompt[] = "请留下您的联系方式哦，方便我们日后联系哦！";
 inline constexpr char kContactPreset[] = "QQ号、邮箱、手机";
+// The submit button's text while a mail is on its way (the button is disabled).
+inline constexpr char kSendingText[] = "正在发送…";
 
 // Opens the window modally over `owner` (may be null) and returns when the
-// user closes it. Runs the mail exchange on the calling (interface) thread.
+// user closes it. The mail exchange runs on a thread of its own and the
+// window answers meanwhile; the result box comes when the exchange ends. If
+// the window was closed by then, the box comes all the same, without an
+// owner.
 void ShowModal(HWND owner);
 
 // The contact the user last confirmed in this run; empty at start.

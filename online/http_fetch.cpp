@@ -2,6 +2,9 @@
 
 #include <wininet.h>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 #include "base/win_handles.h"
@@ -19,6 +22,37 @@ struct InternetHandleTraits {
 // A session, connection or request handle, closed when it goes out of scope.
 using InternetHandle = win::Unique<HINTERNET, InternetHandleTraits>;
 
+// The limit of one request: none, or an end in time. The caller that waits
+// for a request's thread sets `abandoned` when it stops waiting.
+class Deadline {
+ public:
+  Deadline() = default;
+  explicit Deadline(DWORD ms) : end_(GetTickCount64() + ms), limited_(true) {}
+  bool Limited() const { return limited_; }
+  // Milliseconds left; INFINITE without a limit.
+  DWORD Remaining() const {
+    if (!limited_) return INFINITE;
+    ULONGLONG now = GetTickCount64();
+    return now >= end_ ? 0 : static_cast<DWORD>(end_ - now);
+  }
+  bool Passed() const { return limited_ && (abandoned.load() || Remaining() == 0); }
+
+  std::atomic<bool> abandoned{false};
+
+ private:
+  ULONGLONG end_ = 0;
+  bool limited_ = false;
+};
+
+// The time-out of one wait: the request's own, cut to what is left of its
+// deadline (at least 1 ms: 0 would mean the library's default). 0 when
+// neither is set.
+DWORD WaitLimit(DWORD timeoutMs, const Deadline& deadline) {
+  if (!deadline.Limited()) return timeoutMs;
+  DWORD left = std::max<DWORD>(deadline.Remaining(), 1);
+  return timeoutMs == 0 ? left : std::min(timeoutMs, left);
+}
+
 void SetTimeouts(HINTERNET h, DWORD ms) {
   if (ms == 0) return;
   for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
@@ -26,9 +60,7 @@ void SetTimeouts(HINTERNET h, DWORD ms) {
   }
 }
 
-}  // namespace
-
-FetchResult PageFetch(FetchRequest& request) {
+FetchResult Fetch(FetchRequest& request, const Deadline& deadline) {
   FetchResult result;
   const std::string& address = request.address;
   std::string_view verb = VerbOf(request.method);
@@ -49,7 +81,7 @@ FetchResult PageFetch(FetchRequest& request) {
   InternetHandle connection(InternetConnectA(session.get(), host.c_str(), static_cast<INTERNET_PORT>(port), "", "",
                                              INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection.get()) return result;
-  SetTimeouts(connection.get(), request.timeoutMs);
+  SetTimeouts(connection.get(), WaitLimit(request.timeoutMs, deadline));
 
   DWORD flags = RequestFlags(request.cookies.has_value(), request.noRedirect, secure);
   std::string path = PathOfAddress(address);
@@ -57,21 +89,45 @@ FetchResult PageFetch(FetchRequest& request) {
   InternetHandle req(HttpOpenRequestA(connection.get(), verbText.c_str(), path.c_str(), "HTTP/1.1", "", nullptr,
                                       flags, 0));
   if (!req.get()) return result;
-  SetTimeouts(req.get(), request.timeoutMs);
+  SetTimeouts(req.get(), WaitLimit(request.timeoutMs, deadline));
 
   std::string headers = CompleteHeaders(request.extraHeaders, address, request.cookies.value_or(std::string()));
   const std::string* body = nullptr;
   if (request.method == 1 || request.method == 2) {
     body = request.bodyBytes.empty() ? &request.bodyText : &request.bodyBytes;
   }
-  HttpSendRequestA(req.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
-                   body ? const_cast<char*>(body->data()) : nullptr, body ? static_cast<DWORD>(body->size()) : 0);
+  bool sent = HttpSendRequestA(req.get(), headers.c_str(), static_cast<DWORD>(headers.size()),
+                               body ? const_cast<char*>(body->data()) : nullptr,
+                               body ? static_cast<DWORD>(body->size()) : 0) != FALSE;
 
   for (;;) {
+    if (deadline.Passed()) {
+      result.deadlinePassed = true;
+      break;
+    }
+    if (deadline.Limited()) {
+      // The receive time-out of the open connection, cut to the time left.
+      DWORD wait = WaitLimit(request.timeoutMs, deadline);
+      InternetSetOptionA(req.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &wait, sizeof wait);
+    }
     char chunk[1024];
     DWORD read = 0;
-    if (!InternetReadFile(req.get(), chunk, sizeof chunk, &read) || read == 0) break;
+    if (!InternetReadFile(req.get(), chunk, sizeof chunk, &read)) break;
+    if (read == 0) {
+      result.whole = sent;
+      break;
+    }
+    if (request.maxBodyBytes != 0 && result.body.size() + read > request.maxBodyBytes) {
+      result.tooLarge = true;
+      break;
+    }
     result.body.append(chunk, read);
+  }
+
+  DWORD status = 0;
+  DWORD statusSize = sizeof status;
+  if (HttpQueryInfoA(req.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &statusSize, nullptr)) {
+    result.status = static_cast<int>(status);
   }
 
   std::vector<char> raw(5000, '\0');
@@ -94,6 +150,44 @@ FetchResult PageFetch(FetchRequest& request) {
     result.newCookies = fresh;
   }
   return result;
+}
+
+// A request with a deadline, run on a thread of its own. Shared by that
+// thread and the caller; whoever lets go last frees it.
+struct DetachedFetch {
+  DetachedFetch(const FetchRequest& r, DWORD deadlineMs) : request(r), deadline(deadlineMs) {}
+  FetchRequest request;
+  FetchResult result;
+  Deadline deadline;
+};
+
+DWORD WINAPI DetachedFetchMain(void* parameter) {
+  std::unique_ptr<std::shared_ptr<DetachedFetch>> handoff(static_cast<std::shared_ptr<DetachedFetch>*>(parameter));
+  std::shared_ptr<DetachedFetch> job = std::move(*handoff);
+  job->result = Fetch(job->request, job->deadline);
+  return 0;
+}
+
+}  // namespace
+
+FetchResult PageFetch(FetchRequest& request) {
+  if (request.deadlineMs == 0) return Fetch(request, Deadline());
+  auto job = std::make_shared<DetachedFetch>(request, request.deadlineMs);
+  auto* handoff = new std::shared_ptr<DetachedFetch>(job);
+  win::UniqueKernelObject thread(CreateThread(nullptr, 0, DetachedFetchMain, handoff, 0, nullptr));
+  if (!thread.get()) {
+    delete handoff;
+    return {};
+  }
+  if (WaitForSingleObject(thread.get(), request.deadlineMs) != WAIT_OBJECT_0) {
+    // The thread keeps `job` alive and stops at its next chunk.
+    job->deadline.abandoned = true;
+    FetchResult late;
+    late.deadlinePassed = true;
+    return late;
+  }
+  if (request.cookies) request.cookies = job->request.cookies;
+  return std::move(job->result);
 }
 
 std::string PageTextFetch(std::string_view address, DWORD timeoutMs) {

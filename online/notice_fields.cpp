@@ -14,8 +14,22 @@ Fields ParseFields(std::string_view pageText) {
 
 std::string StatusText(const Fields& fields) { return "公告:" + fields.notice; }
 
+bool IsVersionNumber(std::string_view text) {
+  bool digitBefore = false;  // the group so far has a digit
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digitBefore = true;
+    } else if (c == '.' && digitBefore) {
+      digitBefore = false;
+    } else {
+      return false;
+    }
+  }
+  return digitBefore;
+}
+
 bool ShouldOfferUpdate(const Fields& fields, std::string_view running) {
-  return !fields.version.empty() && fields.version != running;
+  return IsVersionNumber(fields.version) && fields.version != running;
 }
 
 std::string UpdateQuestion(const Fields& fields) { return "您使用的不是最新版，请更新到最新版v" + fields.version; }

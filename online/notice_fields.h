@@ -18,9 +18,14 @@ Fields ParseFields(std::string_view pageText);
 // "公告:" followed by the notice, or "公告:" alone when it is empty.
 std::string StatusText(const Fields& fields);
 
-// True when the page named a version and it differs from `running`, byte
-// for byte. A page that could not be fetched, or names no version, brings
-// no prompt.
+// True for a version number: digits in groups separated by single dots
+// ("2", "2.8.0"). What a login portal's footer leaves between "版" and "本"
+// (as in "版权所有 © 2026 本站") is not one.
+bool IsVersionNumber(std::string_view text);
+
+// True when the page named a version number and it differs from `running`,
+// byte for byte. A page that could not be fetched, names no version, or has
+// something else between the markers brings no prompt.
 bool ShouldOfferUpdate(const Fields& fields, std::string_view running);
 
 // "您使用的不是最新版，请更新到最新版v" + version.

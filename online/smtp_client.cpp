@@ -28,9 +28,11 @@ void Wipe(std::string& secret) {
   secret.clear();
 }
 
-// Connects with a time limit: a host that drops the SYN would otherwise hold
-// the window for the system's whole connect time-out.
+// Connects within `waitMs` in all, over every address of the host: a host
+// that drops the SYN would otherwise hold the send for the system's whole
+// connect time-out.
 SOCKET ConnectTo(const std::string& host, int port, DWORD waitMs) {
+  ULONGLONG end = GetTickCount64() + waitMs;
   addrinfo hints = {};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -46,12 +48,14 @@ SOCKET ConnectTo(const std::string& host, int port, DWORD waitMs) {
     ioctlsocket(s, FIONBIO, &nonBlocking);
     bool connected = connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0;
     if (!connected && WSAGetLastError() == WSAEWOULDBLOCK) {
+      ULONGLONG now = GetTickCount64();
+      DWORD left = now >= end ? 0 : static_cast<DWORD>(end - now);
       fd_set writable, failed;
       FD_ZERO(&writable);
       FD_ZERO(&failed);
       FD_SET(s, &writable);
       FD_SET(s, &failed);
-      timeval tv{static_cast<long>(waitMs / 1000), static_cast<long>((waitMs % 1000) * 1000)};
+      timeval tv{static_cast<long>(left / 1000), static_cast<long>((left % 1000) * 1000)};
       connected = select(0, nullptr, &writable, &failed, &tv) == 1 && FD_ISSET(s, &writable);
     }
     nonBlocking = 0;
@@ -138,6 +142,14 @@ bool Client::Command(std::string_view line, int expected, int alsoAccepted) {
   return true;
 }
 
+bool Client::SlowCommand(std::string_view line, int expected, unsigned long waitMs) {
+  unsigned long usual = wait_;
+  wait_ = waitMs;
+  bool ok = Command(line, expected);
+  wait_ = usual;
+  return ok;
+}
+
 bool Client::Login(const ServerSettings& s, bool usePlainLogin) {
   if (usePlainLogin) {
     std::string token;
@@ -163,10 +175,12 @@ int Client::Connect(ServerSettings s) {
   Close();
   error_.clear();
   wait_ = s.replyWaitMs ? s.replyWaitMs : kDefaultReplyWaitMs;
+  dataWait_ = s.dataReplyWaitMs ? s.dataReplyWaitMs : kDefaultDataReplyWaitMs;
+  unsigned long connectWait = s.connectWaitMs ? s.connectWaitMs : kDefaultConnectWaitMs;
   bool login = !s.user.empty() && !s.password.empty();
   bool ok = [&] {
     if (!wsa_) return Fail("winsock");
-    socket_ = ConnectTo(s.host, s.port, wait_);
+    socket_ = ConnectTo(s.host, s.port, connectWait);
     if (socket_ == INVALID_SOCKET) return Fail("connect failed");
     if (!Command({}, 220)) return false;
     std::string local = LocalName();
@@ -180,7 +194,7 @@ int Client::Connect(ServerSettings s) {
       if (!Command("STARTTLS\r\n", 220)) return false;
       if (!pending_.empty()) return Fail("data before the TLS handshake");
       tls_ = std::make_unique<TlsChannel>();
-      if (!tls_->Handshake(socket_, s.host, wait_, s.pinnedCertificateSha256)) {
+      if (!tls_->Handshake(socket_, s.host, connectWait, s.pinnedCertificateSha256)) {
         std::string why = tls_->Failure();
         tls_.reset();
         return Fail("TLS: " + why);
@@ -223,7 +237,7 @@ std::string Client::SendMail(std::string_view subject, std::string_view body, st
 
   bool ok = Command("MAIL FROM:<" + std::string(sender) + ">\r\n", 250) &&
             Command("RCPT TO:<" + std::string(recipient) + ">\r\n", 250, 251) && Command("DATA\r\n", 354) &&
-            Command(mail::DataBlock(message), 250);
+            SlowCommand(mail::DataBlock(message), 250, dataWait_);
   std::string result = ok ? std::string() : (error_.empty() ? std::string("refused") : error_);
   Close();
   return result;

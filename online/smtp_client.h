@@ -13,7 +13,14 @@ namespace smtp {
 
 class TlsChannel;
 
+// A reply ends a wait of this much silence...
 inline constexpr unsigned long kDefaultReplyWaitMs = 2000;
+// ...except the connection with its TLS handshake, each of which may take
+// this long in all,
+inline constexpr unsigned long kDefaultConnectWaitMs = 10000;
+// and the reply to the end of the mail's data, which servers often give only
+// once they have checked and stored the mail.
+inline constexpr unsigned long kDefaultDataReplyWaitMs = 30000;
 
 struct ServerSettings {
   std::string host;
@@ -21,6 +28,8 @@ struct ServerSettings {
   std::string user;
   std::string password;  // wiped by Connect once it is no longer needed
   unsigned long replyWaitMs = kDefaultReplyWaitMs;
+  unsigned long connectWaitMs = kDefaultConnectWaitMs;
+  unsigned long dataReplyWaitMs = kDefaultDataReplyWaitMs;
   bool allowPlaintextLogin = false;
   // SHA-256 of the server's certificate (hex); when set, that certificate is
   // accepted after STARTTLS instead of one that chains to a trusted root.
@@ -52,6 +61,8 @@ class Client {
 
  private:
   bool Command(std::string_view line, int expected, int alsoAccepted = 0);
+  // A command whose reply may take `waitMs` of silence instead of the usual wait.
+  bool SlowCommand(std::string_view line, int expected, unsigned long waitMs);
   bool SendText(std::string_view data);
   bool ReadReply(int& code, std::string& text);
   bool Fail(std::string what);
@@ -62,6 +73,7 @@ class Client {
   std::unique_ptr<TlsChannel> tls_;
   std::string pending_;  // received bytes not yet parsed
   unsigned long wait_ = kDefaultReplyWaitMs;
+  unsigned long dataWait_ = kDefaultDataReplyWaitMs;
   bool wsa_ = false;
   std::string error_;
 };

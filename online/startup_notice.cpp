@@ -10,11 +10,31 @@
 
 namespace startup_notice {
 
+namespace {
+
+// The page as text, or empty when it does not count: an error page, a page
+// cut short or too long, or no answer within the deadline.
+std::string FetchPageText(const std::string& address) {
+  http::FetchRequest request;
+  request.address = address;
+  request.deadlineMs = kFetchDeadlineMs;
+  request.maxBodyBytes = kMaxPageBytes;
+  http::FetchResult result = http::PageFetch(request);
+  if (result.status != 200 || !result.whole) return {};
+  // Text up to the first zero byte, as the page text fetch takes it.
+  std::string body = std::move(result.body);
+  size_t zero = body.find('\0');
+  if (zero != std::string::npos) body.resize(zero);
+  return http::DecodePageText(body);
+}
+
+}  // namespace
+
 Notice FetchNotice() {
   Notice n;
   std::string address = deploy::Load().noticeAddress;
   std::string page;
-  if (!address.empty()) page = http::DecodePageText(http::PageTextFetch(address, kFetchTimeoutMs));
+  if (!address.empty()) page = FetchPageText(address);
   n.fields = notice::ParseFields(page);
   n.statusText = notice::StatusText(n.fields);
   return n;
@@ -27,7 +47,10 @@ void RunUpdatePrompt(const notice::Fields& fields, const std::function<void()>& 
   // dropped without a word rather than handed to the shell.
   std::string address = text::Trim(fields.download);
   if (notice::IsWebAddress(address)) shell_open::Open(address);
-  if (closeProgram) closeProgram();
+  if (closeProgram) {
+    closeProgram();
+    return;
+  }
   ExitProcess(0);
 }
 

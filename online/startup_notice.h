@@ -1,9 +1,10 @@
-// The first and the last step of the startup worker: reading the Notice page
-// and offering the newer version. Both run on the worker's thread.
+// Reading the Notice page and offering the newer version: the startup
+// worker's last steps, run on its thread once the main window is usable.
 #pragma once
 
 #include <windows.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -11,9 +12,11 @@
 
 namespace startup_notice {
 
-// Connect, send and receive time-outs of the notice request: a server that
-// swallows the connection delays the start by seconds, not minutes.
-inline constexpr DWORD kFetchTimeoutMs = 5000;
+// The whole fetch ends by then, whatever the server does (silent, slow,
+// trickling): the notice is late or missing, never the program.
+inline constexpr DWORD kFetchDeadlineMs = 10000;
+// A Notice page is a few lines; anything longer is not it.
+inline constexpr size_t kMaxPageBytes = 64 * 1024;
 
 struct Notice {
   notice::Fields fields;   // empty when the page could not be fetched
@@ -21,16 +24,19 @@ struct Notice {
 };
 
 // Fetches the Notice page of the deployment settings and takes its fields.
-// Never fails: an unreachable or empty page gives empty fields.
+// Only a whole page that the server answered with status 200 within the
+// deadline and the size limit counts; anything else gives empty fields.
+// Never fails and never shows anything.
 Notice FetchNotice();
 
 // Asks "您使用的不是最新版，请更新到最新版v…" (Yes/No, error icon) when the
-// page named a version other than the running one. Returns when there is
-// nothing to ask or the user declines. On Yes it hands the download address
-// to the shell (only an http:// or https:// address) and ends the program
-// with exit code 0: `closeProgram`, when given, runs first (the main window
-// closes the way its "退出" item closes it, so the tray icon and the scratch
-// folder are cleaned up), then the process ends.
+// page named a version number other than the running one. Returns when
+// there is nothing to ask or the user declines. On Yes it hands the download
+// address to the shell (only an http:// or https:// address); then, when
+// `closeProgram` is given, it asks the program to close the way its "退出"
+// item closes it (the tray icon and the scratch folder are cleaned up and
+// the program ends with exit code 0) and returns; without it the process
+// ends at once with exit code 0.
 void RunUpdatePrompt(const notice::Fields& fields, const std::function<void()>& closeProgram = nullptr);
 
 }  // namespace startup_notice

@@ -119,6 +119,12 @@ bool TlsChannel::Handshake(SOCKET socket, const std::string& serverName, DWORD w
 
   std::string target = serverName;
   bool first = true;
+  // The whole handshake shares one limit, however the server spaces its records.
+  ULONGLONG end = GetTickCount64() + waitMs;
+  auto left = [end]() -> DWORD {
+    ULONGLONG now = GetTickCount64();
+    return now >= end ? 0 : static_cast<DWORD>(end - now);
+  };
   for (;;) {
     SecBuffer inBuffers[2] = {};
     inBuffers[0].BufferType = SECBUFFER_TOKEN;
@@ -138,7 +144,7 @@ bool TlsChannel::Handshake(SOCKET socket, const std::string& serverName, DWORD w
     first = false;
 
     if (status == SEC_E_INCOMPLETE_MESSAGE) {
-      if (!ReadMore(waitMs)) return Fail("handshake read");
+      if (!ReadMore(left())) return Fail("handshake read");
       continue;
     }
     if (outBuffer.pvBuffer) {
@@ -155,7 +161,7 @@ bool TlsChannel::Handshake(SOCKET socket, const std::string& serverName, DWORD w
       incoming_.clear();
     }
     if (status == SEC_E_OK) break;
-    if (incoming_.empty() && !ReadMore(waitMs)) return Fail("handshake read");
+    if (incoming_.empty() && !ReadMore(left())) return Fail("handshake read");
   }
 
   if (QueryContextAttributesA(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_) != SEC_E_OK) return Fail("sizes");

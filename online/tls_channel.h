@@ -20,8 +20,8 @@ class TlsChannel {
   TlsChannel(const TlsChannel&) = delete;
   TlsChannel& operator=(const TlsChannel&) = delete;
 
-  // Handshake with `serverName`; each wait for the server gives up after
-  // `waitMs` of silence. The server is accepted when its certificate chains
+  // Handshake with `serverName`; gives up when it has not ended within
+  // `waitMs`. The server is accepted when its certificate chains
   // to a trusted root and carries `serverName`, or when the SHA-256 digest of
   // its certificate equals `pinnedSha256` (64 hex digits, any case; empty:
   // no pin) - for a private server whose certificate no public root signs.

@@ -1,5 +1,6 @@
 // The skin list of the real program: rows, hero and mount cells, the width
-// rule, sort modes, the context menu and keys.
+// rule, sort modes, the selection and view kept across refreshes, the
+// context menu and keys.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -127,6 +128,130 @@ TEST_F(SkinListTest, SortModesKeepExactlyOneCheckMark) {
     for (int mode : modes) EXPECT_EQ(program_.MenuChecked(mode), mode == chosen) << chosen << " " << mode;
     EXPECT_EQ(program_.ListRowCount(), 3);
   }
+}
+
+// Column 1 of every row, top to bottom.
+std::vector<std::string> Names(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::string> names;
+  for (const auto& row : rows) names.push_back(row[1]);
+  return names;
+}
+
+// The packages in the order the file system lists them, as the program reads them.
+std::vector<std::string> FileSystemOrder(const Sandbox& sandbox) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA(sandbox.GamePath("Game\\Skins\\*.zip").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
+  return names;
+}
+
+TEST_F(SkinListTest, SortsByNameAsThePlayerReadsItRowByRow) {
+  // 璐 is in GBK's second level, after 赵 by its bytes; read aloud (lù) it
+  // comes between 卡 (kǎ) and 赵 (zhào).
+  const std::vector<std::string> ascending = {"a.zip",    "B.zip",    "m.zip",    "z.zip",
+                                              "阿狸.zip", "卡莎.zip", "璐璐.zip", "赵信.zip"};
+  std::string heroes;
+  for (std::string name : {"z.zip", "璐璐.zip", "a.zip", "阿狸.zip", "B.zip", "赵信.zip", "卡莎.zip", "m.zip"}) {
+    sandbox_.AddPackageFile(name);
+    heroes += "[" + name + "]\r\n值=英雄 " + name + "\r\n";
+  }
+  test_support::WriteBytes(sandbox_.HeroNamePath(), heroes);
+  test_support::WriteBytes(sandbox_.MountListPath(), "Skins\\卡莎.zip\r\nSkins\\a.zip\r\n");
+  ASSERT_TRUE(Start());
+
+  // Each row's number follows the shown order, and its hero and state are
+  // its own file's.
+  auto expectRows = [&](const std::vector<std::string>& names) {
+    auto rows = program_.ListRows();
+    ASSERT_EQ(Names(rows), names);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i][0], std::to_string(i + 1));
+      EXPECT_EQ(rows[i][2], "英雄 " + rows[i][1]);
+      EXPECT_EQ(rows[i][3], rows[i][1] == "卡莎.zip" || rows[i][1] == "a.zip" ? "挂载" : "未挂载") << rows[i][1];
+    }
+  };
+  auto choose = [&](int id, const std::vector<std::string>& names) {
+    program_.Command(id);
+    ASSERT_TRUE(driver::WaitFor([&] { return Names(program_.ListRows()) == names; }, 5000)) << id;
+    expectRows(names);
+  };
+  expectRows(FileSystemOrder(sandbox_));
+  choose(cmd::kSortAscending, ascending);
+  choose(cmd::kSortDescending, std::vector<std::string>(ascending.rbegin(), ascending.rend()));
+  choose(cmd::kSortNone, FileSystemOrder(sandbox_));
+
+  // A refresh keeps the chosen order.
+  choose(cmd::kSortAscending, ascending);
+  sandbox_.AddPackageFile("c.zip");
+  sandbox_.AddPackageFile("布隆.zip");
+  test_support::WriteBytes(sandbox_.HeroNamePath(),
+                           heroes + "[c.zip]\r\n值=英雄 c.zip\r\n[布隆.zip]\r\n值=英雄 布隆.zip\r\n");
+  choose(cmd::kRefresh, {"a.zip", "B.zip", "c.zip", "m.zip", "z.zip", "阿狸.zip", "布隆.zip", "卡莎.zip", "璐璐.zip",
+                         "赵信.zip"});
+}
+
+TEST_F(SkinListTest, RefreshKeepsTheSelectedPackageAndTheView) {
+  AddPackages(30);  // pkg100.zip .. pkg129.zip
+  ASSERT_TRUE(Start());
+  program_.Command(cmd::kSortAscending);
+  ASSERT_TRUE(driver::WaitFor([&] { return program_.ListCell(29, 1) == "pkg129.zip"; }, 5000));
+  ASSERT_TRUE(program_.SelectRow(25));
+  program_.ScrollListTo(29);
+  ASSERT_TRUE(driver::WaitFor([&] { return program_.TopRow() > 0; }, 3000));
+  int top = program_.TopRow();
+  std::string topName = program_.ListCell(top, 1);
+
+  // A package that sorts first moves every row down by one.
+  sandbox_.AddPackageFile("pkg000.zip");
+  program_.Command(cmd::kRefresh);
+  ASSERT_TRUE(driver::WaitFor([&] { return program_.ListRowCount() == 31; }, 5000));
+  EXPECT_EQ(program_.SelectedRow(), 26);
+  EXPECT_EQ(program_.ListCell(program_.SelectedRow(), 1), "pkg125.zip");
+  EXPECT_EQ(program_.TopRow(), top + 1);
+  EXPECT_EQ(program_.ListCell(program_.TopRow(), 1), topName);
+
+  // Another order keeps it too.
+  program_.Command(cmd::kSortDescending);
+  ASSERT_TRUE(driver::WaitFor([&] { return program_.ListCell(0, 1) == "pkg129.zip"; }, 5000));
+  EXPECT_EQ(program_.ListCell(program_.SelectedRow(), 1), "pkg125.zip");
+
+  // A package that is gone leaves nothing selected.
+  ASSERT_TRUE(DeleteFileA(sandbox_.GamePath("Game\\Skins\\pkg125.zip").c_str()));
+  program_.Command(cmd::kRefresh);
+  ASSERT_TRUE(driver::WaitFor([&] { return program_.ListRowCount() == 30; }, 5000));
+  EXPECT_EQ(program_.SelectedRow(), -1);
+}
+
+// A refresh between selecting and choosing the command (an operation
+// finishing, a refresh item) no longer leaves the command acting on nothing.
+TEST_F(SkinListTest, CommandAfterARefreshTakesTheSelectedPackage) {
+  test_support::WriteBytes(sandbox_.MountListPath(),
+                           std::string(driver::kDefaultMountList) + "Skins\\b.zip\r\nSkins\\d.zip\r\n");
+  sandbox_.AddPackageFile("b.zip");
+  sandbox_.AddPackageFile("d.zip");
+  ASSERT_TRUE(Start());
+  program_.Command(cmd::kSortAscending);
+  ASSERT_TRUE(driver::WaitFor([&] { return program_.ListCell(0, 1) == "b.zip"; }, 5000));
+  ASSERT_TRUE(program_.SelectRow(0));
+  sandbox_.AddPackageFile("a.zip");
+  program_.Command(cmd::kRefresh);
+  ASSERT_TRUE(driver::WaitFor([&] { return program_.ListRowCount() == 3; }, 5000));
+
+  program_.Command(cmd::kPause);
+  auto box = program_.WaitMessageBox(5000);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text, "暂停成功！");
+  ASSERT_TRUE(program_.Press(box->hwnd, IDOK));
+  std::string mountList = test_support::ReadBytes(sandbox_.MountListPath());
+  EXPECT_EQ(mountList.find("Skins\\b.zip"), std::string::npos);
+  EXPECT_NE(mountList.find("Skins\\d.zip"), std::string::npos);
+  ASSERT_TRUE(driver::WaitFor([&] { return program_.ListCell(1, 3) == "未挂载"; }, 5000));
+  EXPECT_EQ(program_.ListCell(1, 1), "b.zip");
 }
 
 TEST_F(SkinListTest, ContextMenuOpensOnlyWithASelectedRow) {

@@ -454,6 +454,23 @@ bool Program::SelectRow(int row) const {
   return ok != 0;
 }
 
+int Program::SelectedRow() const {
+  DWORD_PTR row = static_cast<DWORD_PTR>(-1);
+  SendMessageTimeoutA(List(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED, SMTO_ABORTIFHUNG, 5000, &row);
+  return static_cast<int>(row);
+}
+
+int Program::TopRow() const {
+  DWORD_PTR row = 0;
+  SendMessageTimeoutA(List(), LVM_GETTOPINDEX, 0, 0, SMTO_ABORTIFHUNG, 5000, &row);
+  return static_cast<int>(row);
+}
+
+void Program::ScrollListTo(int row) const {
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(List(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE, SMTO_ABORTIFHUNG, 5000, &ignored);
+}
+
 SIZE Program::ListSize() const {
   RECT r = {};
   GetWindowRect(List(), &r);
@@ -631,6 +648,10 @@ std::optional<MessageBoxInfo> Program::WaitMessageBox(DWORD ms) const {
           ms)) {
     return std::nullopt;
   }
+  return ReadMessageBox(box);
+}
+
+MessageBoxInfo Program::ReadMessageBox(HWND box) const {
   // The box may still be filling in its controls.
   WaitFor([&] { return GetDlgItem(box, IDOK) || GetDlgItem(box, IDYES); }, 2000);
   MessageBoxInfo info;

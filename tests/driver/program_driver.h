@@ -121,6 +121,9 @@ class Program {
   std::string ListCell(int row, int column) const;
   std::vector<std::vector<std::string>> ListRows() const;
   bool SelectRow(int row) const;  // -1 clears the selection
+  int SelectedRow() const;        // -1 without a selection
+  int TopRow() const;             // the first row in view
+  void ScrollListTo(int row) const;  // brings the row into view
   SIZE ListSize() const;
   bool EmptyPictureVisible() const;
   void KeyDownOnList(WORD virtualKey) const;
@@ -151,6 +154,8 @@ class Program {
   // Top-level dialog windows (class #32770) of the process.
   std::vector<HWND> MessageBoxes() const;
   std::optional<MessageBoxInfo> WaitMessageBox(DWORD ms = 5000) const;
+  // What one dialog of the program shows, read as WaitMessageBox reads it.
+  MessageBoxInfo ReadMessageBox(HWND box) const;
   bool Press(HWND box, int buttonId) const;
 
   // Reads or writes memory of the program through a buffer placed in it.

@@ -196,4 +196,35 @@ TEST_F(FeedbackWindow, WrongKeyOrNoServerEndsWithFailure) {
   EXPECT_FALSE(server.WaitFile("mail-1.eml", 200));
 }
 
+// Closing the window while the mail is on its way: the exchange goes on and
+// its result comes all the same, in a box without an owner.
+TEST_F(FeedbackWindow, ClosedWhileSendingStillTellsTheResult) {
+  LoopbackServer server("slowsmtp", {"--delay", "1"});
+  ASSERT_TRUE(server.Ready());
+  DeployFile deploy("[mail]\r\nserver=127.0.0.1\r\nport=" + std::to_string(server.Port()) +
+                    "\r\nsender=app@example.org\r\nrecipient=authors@example.org\r\n");
+  Open();
+  Type(feedback_window::kSuggestionId, "建议");
+  Type(feedback_window::kNameId, "张三");
+  Submit();
+  AnswerContact("QQ 1");
+  HWND submit = Item(feedback_window::kSubmitId);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowEnabled(submit); }));
+  EXPECT_EQ(TextOf(submit), feedback_window::kSendingText);
+  // A click that was already queued sends nothing more.
+  Submit();
+
+  Press(window_, IDCANCEL);
+  window_ = nullptr;
+  ASSERT_TRUE(ui_->WaitFinished(3000));
+  EXPECT_FALSE(server.WaitFile("mail-1.eml", 0));
+  auto box = WaitBoxOfProcess(GetCurrentProcessId(), 20000);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->text, "谢谢您宝贵的建议，我们会第一时间看您给出的建议！");
+  EXPECT_EQ(GetWindow(box->hwnd, GW_OWNER), nullptr);
+  Press(box->hwnd, IDOK);
+  EXPECT_TRUE(server.WaitFile("mail-1.eml"));
+  EXPECT_FALSE(server.WaitFile("mail-2.eml", 1500));
+}
+
 }  // namespace

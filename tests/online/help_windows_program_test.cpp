@@ -1,12 +1,15 @@
 // The Help menu of the real program: the About window with its group links
-// and its way to the Feedback window, and the Feedback window's checks
-// before anything is sent.
+// and its way to the Feedback window, the Feedback window's checks before
+// anything is sent, and a mail sent to a slow server while the window
+// keeps answering.
 #include <gtest/gtest.h>
 
 #include "app/command_ids.h"
 #include "online/about_window.h"
+#include "online/contact_dialog.h"
 #include "online/feedback_window.h"
 #include "tests/driver/program_driver.h"
+#include "tests/online/loopback_server.h"
 #include "tests/support/named_case.h"
 
 namespace {
@@ -153,6 +156,60 @@ TEST_P(FeedbackChecksTest, RefusesBeforeSending) {
   EXPECT_EQ(box->errorIcon, GetParam().errorIcon);
   ASSERT_TRUE(program_.Press(box->hwnd, IDOK));
   EXPECT_TRUE(IsWindow(feedback));
+}
+
+// A server that takes 1.5 s over each reply and 8 s over the end of the
+// mail's data (past the 2 s of the other replies): the mail goes, while the
+// interface thread keeps answering.
+TEST_F(HelpWindowsTest, FeedbackToASlowServerSucceedsWhileTheWindowAnswers) {
+  online_test::LoopbackServer server("slowsmtp", {"--delay", "1.5", "--data-delay", "8"});
+  ASSERT_TRUE(server.Ready());
+  test_support::WriteBytes(sandbox_.ProgramPath("deploy.ini"),
+                           "[mail]\r\nserver=127.0.0.1\r\nport=" + std::to_string(server.Port()) +
+                               "\r\nsender=player@example.org\r\nrecipient=authors@example.org\r\n");
+  program_.Command(cmd::kFeedback);
+  HWND feedback = WaitDialog(feedback_window::kTitle);
+  ASSERT_NE(feedback, nullptr);
+  SetText(feedback, feedback_window::kSuggestionId, "列表能再宽一点吗");
+  SetText(feedback, feedback_window::kNameId, "玩家");
+  Click(feedback, feedback_window::kSubmitId);
+  HWND contact = WaitDialog(feedback_window::kContactPrompt);
+  ASSERT_NE(contact, nullptr);
+  SetText(contact, contact_dialog::kInputId, "QQ 10001");
+  Click(contact, IDOK);
+
+  HWND submit = GetDlgItem(feedback, feedback_window::kSubmitId);
+  ASSERT_TRUE(driver::WaitFor([&] { return !IsWindowEnabled(submit); }, 5000));
+  char text[64] = {};
+  GetWindowTextA(submit, text, sizeof text);
+  EXPECT_STREQ(text, feedback_window::kSendingText);
+
+  // Until the result box: every ask of the interface thread is answered at once.
+  DWORD longest = 0;
+  DWORD start = GetTickCount();
+  std::optional<driver::MessageBoxInfo> box;
+  while (!box && GetTickCount() - start < 40000) {
+    DWORD asked = GetTickCount();
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(feedback, WM_NULL, 0, 0, SMTO_NORMAL, 40000, &ignored);
+    longest = std::max(longest, GetTickCount() - asked);
+    Sleep(20);
+    for (HWND h : program_.MessageBoxes()) {
+      char caption[64] = {};
+      GetWindowTextA(h, caption, sizeof caption);
+      if (std::string(caption) == "信息：") box = program_.ReadMessageBox(h);
+    }
+  }
+  ASSERT_TRUE(box.has_value());
+  EXPECT_GE(GetTickCount() - start, 8000u);
+  EXPECT_LT(longest, 1000u);
+  EXPECT_EQ(box->text, "谢谢您宝贵的建议，我们会第一时间看您给出的建议！");
+  EXPECT_TRUE(box->infoIcon);
+  ASSERT_TRUE(program_.Press(box->hwnd, IDOK));
+  EXPECT_TRUE(server.WaitFile("mail-1.eml"));
+  EXPECT_TRUE(IsWindowEnabled(submit));
+  GetWindowTextA(submit, text, sizeof text);
+  EXPECT_STREQ(text, "提交");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -164,6 +164,72 @@ TEST_F(HttpFetch, HttpsAddressSpeaksTlsToItsPort) {
   EXPECT_EQ(r[0], '\x16');  // a TLS handshake record, not an HTTP request line
 }
 
+TEST_F(HttpFetch, StatusWholenessAndSizeLimit) {
+  struct Case {
+    const char* path;
+    size_t maxBodyBytes;
+    int status;
+    bool whole, tooLarge;
+    size_t bodySize;
+  } cases[] = {
+      {"/echo", 0, 200, true, false, 8},
+      {"/missing", 0, 404, true, false, 12},
+      {"/large", 64 * 1024, 200, false, true, 64 * 1024},
+      {"/large", 0, 200, true, false, 200 * 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.maxBodyBytes));
+    for (DWORD deadline : {0u, 5000u}) {  // on the calling thread, and on a thread of its own
+      http::FetchRequest q;
+      q.address = Base() + c.path;
+      q.maxBodyBytes = c.maxBodyBytes;
+      q.deadlineMs = deadline;
+      http::FetchResult r = http::PageFetch(q);
+      EXPECT_EQ(r.status, c.status);
+      EXPECT_EQ(r.whole, c.whole);
+      EXPECT_EQ(r.tooLarge, c.tooLarge);
+      EXPECT_FALSE(r.deadlinePassed);
+      // The large page is the (empty) notice page and 200 KB of spaces; the
+      // cap stops at a whole chunk below it.
+      if (c.tooLarge) {
+        EXPECT_LE(r.body.size(), c.bodySize);
+        EXPECT_GT(r.body.size(), c.bodySize - 1024);
+      } else {
+        EXPECT_EQ(r.body.size(), c.bodySize);
+      }
+    }
+  }
+}
+
+TEST_F(HttpFetch, CookiesComeBackFromARequestWithADeadline) {
+  http::FetchRequest q;
+  q.address = Base() + "/cookies";
+  q.cookies = "a=1; b=2";
+  q.deadlineMs = 5000;
+  http::FetchResult r = http::PageFetch(q);
+  EXPECT_EQ(r.body, "cookies");
+  EXPECT_EQ(*q.cookies, "a=3; c=4; b=2");
+}
+
+// Servers that hold a request: a per-handle time-out bounds one receive, the
+// deadline the whole request.
+TEST_F(HttpFetch, DeadlineEndsTheRequestWhateverTheServerDoes) {
+  for (const char* path : {"/silent", "/trickle", "/slow"}) {
+    SCOPED_TRACE(path);
+    http::FetchRequest q;
+    q.address = Base() + path;
+    q.deadlineMs = 1500;
+    DWORD start = GetTickCount();
+    http::FetchResult r = http::PageFetch(q);
+    DWORD took = GetTickCount() - start;
+    EXPECT_TRUE(r.deadlinePassed);
+    EXPECT_FALSE(r.whole);
+    EXPECT_EQ(r.body, "");
+    EXPECT_GE(took, 1400u);
+    EXPECT_LT(took, 2500u);
+  }
+}
+
 TEST(HttpFetchFailures, UnreachablePortGivesEmptyAtOnce) {
   // A port that was free a moment ago.
   int port;
@@ -178,6 +244,8 @@ TEST(HttpFetchFailures, UnreachablePortGivesEmptyAtOnce) {
   q.cookies = "a=1";
   http::FetchResult res = http::PageFetch(q);
   EXPECT_EQ(res.body, "");
+  EXPECT_EQ(res.status, 0);
+  EXPECT_FALSE(res.whole);
   EXPECT_EQ(res.responseHeaders.find("HTTP/"), std::string::npos);
   EXPECT_EQ(res.newCookies, "");
   EXPECT_EQ(*q.cookies, "a=1");

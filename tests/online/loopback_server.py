@@ -5,7 +5,9 @@
 
 MODE is "http" (a raw HTTP/1.1 server that records each request byte for
 byte), "smtp" (aiosmtpd, optionally with AUTH and STARTTLS, recording each
-accepted mail) or "sink" (Postfix's smtp-sink with fault options).
+accepted mail), "sink" (Postfix's smtp-sink with fault options) or "slowsmtp"
+(a plain SMTP server that waits --delay seconds before each reply and
+--data-delay seconds before its reply to the end of DATA, recording each mail).
 
 The server writes its port to DIR/port once it listens, and stops when
 DIR/stop appears or after --lifetime seconds, whichever comes first; it then
@@ -78,9 +80,43 @@ def route(path, page):
         return http_response("404 Not Found", b"no such page")
     if base == "/notice":
         return http_response("200 OK", page, [("Content-Type", "text/html; charset=utf-8")])
+    if base == "/notice-missing":
+        return http_response("404 Not Found", page, [("Content-Type", "text/html; charset=utf-8")])
+    if base == "/portal":
+        # A login portal's page (hotel or campus network) with the usual footer.
+        body = "<html><body><form>登录</form><p>版权所有 © 2026 本站保留一切权利</p></body></html>"
+        return http_response("200 OK", body.encode("utf-8"), [("Content-Type", "text/html; charset=utf-8")])
+    if base == "/large":
+        return http_response("200 OK", page + b" " * (200 * 1024), [("Content-Type", "text/html; charset=utf-8")])
     if base == "/silent":
         return None
+    if base == "/slow":
+        # The notice page after 8 seconds of silence.
+        return Delayed(8, http_response("200 OK", page, [("Content-Type", "text/html; charset=utf-8")]))
+    if base == "/trickle":
+        # The whole answer, status line included, one byte a second.
+        return Trickled(http_response("200 OK", page + b" " * 60))
     return http_response("200 OK", b"ok:" + path.encode("latin-1"))
+
+
+class Delayed:
+    def __init__(self, seconds, answer):
+        self.seconds, self.answer = seconds, answer
+
+    def send(self, conn, stop):
+        if not stop.wait(self.seconds):
+            conn.sendall(self.answer)
+
+
+class Trickled:
+    def __init__(self, answer):
+        self.answer = answer
+
+    def send(self, conn, stop):
+        for i in range(len(self.answer)):
+            if stop.wait(1):
+                return
+            conn.sendall(self.answer[i:i + 1])
 
 
 def run_http(args, stop):
@@ -120,6 +156,9 @@ def run_http(args, stop):
                 answer = route(path, page)
                 if answer is None:
                     stop.wait(30)  # never answers; the client must give up first
+                    return
+                if isinstance(answer, (Delayed, Trickled)):
+                    answer.send(conn, stop)
                     return
                 if head.startswith(b"HEAD "):
                     answer = answer.split(b"\r\n\r\n")[0] + b"\r\n\r\n"
@@ -220,9 +259,68 @@ def run_sink(args, stop):
     return port, shutdown
 
 
+# --- a slow SMTP server ------------------------------------------------------------
+
+def run_slowsmtp(args, stop):
+    import asyncio
+
+    folder = args.dir
+    data_delay = args.delay if args.data_delay is None else args.data_delay
+    state = {"count": 0}
+    loop = asyncio.new_event_loop()
+
+    async def reply(writer, line, delay):
+        await asyncio.sleep(delay)
+        writer.write(line.encode("ascii") + b"\r\n")
+        await writer.drain()
+
+    async def handle(reader, writer):
+        try:
+            await reply(writer, "220 slow.example ESMTP", args.delay)
+            while True:
+                line = await reader.readline()
+                if not line:
+                    break
+                verb = line.decode("latin-1").strip().split(" ", 1)[0].upper()
+                if verb == "DATA":
+                    await reply(writer, "354 End data with <CR><LF>.<CR><LF>", args.delay)
+                    lines = []
+                    while True:
+                        data = await reader.readline()
+                        if not data:
+                            return
+                        if data == b".\r\n":
+                            break
+                        lines.append(data[1:] if data.startswith(b"..") else data)
+                    state["count"] += 1
+                    write_atomic(os.path.join(folder, "mail-%d.eml" % state["count"]), b"".join(lines))
+                    await reply(writer, "250 OK queued", data_delay)
+                elif verb == "QUIT":
+                    await reply(writer, "221 Bye", 0)
+                    break
+                elif verb in ("HELO", "EHLO", "MAIL", "RCPT", "RSET", "NOOP"):
+                    await reply(writer, "250 OK", args.delay)
+                else:
+                    await reply(writer, "502 Command not implemented", args.delay)
+        except (OSError, asyncio.CancelledError):
+            pass
+        finally:
+            writer.close()
+
+    port = free_port()
+    server = loop.run_until_complete(asyncio.start_server(handle, "127.0.0.1", port))
+    threading.Thread(target=loop.run_forever, daemon=True).start()
+
+    def shutdown():
+        loop.call_soon_threadsafe(server.close)
+        loop.call_soon_threadsafe(loop.stop)
+
+    return port, shutdown
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=["http", "smtp", "sink"])
+    parser.add_argument("mode", choices=["http", "smtp", "sink", "slowsmtp"])
     parser.add_argument("--dir", required=True)
     parser.add_argument("--lifetime", type=float, default=120)
     parser.add_argument("--page")
@@ -233,11 +331,13 @@ def main():
     parser.add_argument("--key")
     parser.add_argument("--make-cert", action="store_true")
     parser.add_argument("--sink", default="")
+    parser.add_argument("--delay", type=float, default=0)
+    parser.add_argument("--data-delay", type=float)
     args = parser.parse_args()
     sys.stdout = sys.stderr = open(os.path.join(args.dir, "server.log"), "a")
 
     stop = threading.Event()
-    runner = {"http": run_http, "smtp": run_smtp, "sink": run_sink}[args.mode]
+    runner = {"http": run_http, "smtp": run_smtp, "sink": run_sink, "slowsmtp": run_slowsmtp}[args.mode]
     port, shutdown = runner(args, stop)
     write_atomic(os.path.join(args.dir, "port"), str(port).encode())
     deadline = time.monotonic() + args.lifetime

@@ -156,6 +156,35 @@ TEST(SmtpClient, ServerFaultsFailWithinTheReplyWait) {
   }
 }
 
+// Every reply may take the reply wait, the one to the end of the data much
+// longer: servers check and store the mail before they answer it.
+TEST(SmtpClient, RepliesWaitTheirOwnTime) {
+  struct Case {
+    const char* name;
+    const char* delay;      // before each reply
+    const char* dataDelay;  // before the reply to the end of the data
+    bool sent;
+    DWORD leastMs, mostMs;
+  } cases[] = {
+      {"SlowEndOfData", "0.2", "8", true, 8000, 12000},
+      {"EachReplyWithinTheWait", "1.2", "1.2", true, 7000, 11000},
+      {"GreetingPastTheWait", "3", "0", false, 1900, smtp::kDefaultReplyWaitMs + 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackServer server("slowsmtp", {"--delay", c.delay, "--data-delay", c.dataDelay});
+    ASSERT_TRUE(server.Ready());
+    smtp::Client client;
+    DWORD start = GetTickCount();
+    bool sent = client.Connect(Settings("127.0.0.1", server.Port())) == 1 &&
+                client.SendMail(kSubject, "x", kRecipient, kSender).empty();
+    DWORD took = GetTickCount() - start;
+    EXPECT_EQ(sent, c.sent) << client.LastError();
+    EXPECT_GE(took, c.leastMs);
+    EXPECT_LT(took, c.mostMs);
+  }
+}
+
 TEST(SmtpClient, NothingListeningFailsAtOnce) {
   int port;
   {

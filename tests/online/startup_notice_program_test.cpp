@@ -1,12 +1,14 @@
 // The startup notice and the update prompt in the real program, against a
 // Notice page served on loopback: status text, no prompt for the same
-// version or offline, the prompt for another version answered No and Yes.
+// version or offline, the prompt for another version answered No and Yes,
+// and a window that is usable at once whatever the notice server does.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "app/command_ids.h"
 #include "base/version.h"
+#include "online/startup_notice.h"
 #include "tests/driver/program_driver.h"
 #include "tests/online/loopback_server.h"
 #include "tests/support/named_case.h"
@@ -30,15 +32,17 @@ class NoticeInProgramTest : public testing::Test {
     sandbox_.LayOutGame();
     sandbox_.ConfigureProgram();
   }
-  // Serves `page` and points the program at it through deploy.ini beside it.
-  bool Serve(const std::string& page) {
+  // Serves `page` and points the program at `path` on that server through
+  // deploy.ini beside it.
+  bool Serve(const std::string& page, const std::string& path = "/notice") {
     pagePath_ = "/tmp/mumian-notice-" + std::to_string(GetCurrentProcessId()) + ".html";
     if (!test_support::WriteBytes("Z:" + pagePath_, page)) return false;
     server_ = std::make_unique<LoopbackServer>("http", std::vector<std::string>{"--page", pagePath_});
     if (!server_->Ready()) return false;
-    return test_support::WriteBytes(
-        sandbox_.ProgramPath("deploy.ini"),
-        "[notice]\r\naddress=http://127.0.0.1:" + std::to_string(server_->Port()) + "/notice\r\n");
+    return PointAt("http://127.0.0.1:" + std::to_string(server_->Port()) + path);
+  }
+  bool PointAt(const std::string& address) {
+    return test_support::WriteBytes(sandbox_.ProgramPath("deploy.ini"), "[notice]\r\naddress=" + address + "\r\n");
   }
   void TearDown() override { DeleteFileA(("Z:" + pagePath_).c_str()); }
 
@@ -63,6 +67,56 @@ TEST_F(NoticeInProgramTest, PageWithoutMarkersKeepsStatusAndAsksNothing) {
   EXPECT_FALSE(program_.WaitMessageBox(1500).has_value());
   EXPECT_EQ(program_.StatusText(), "公告:");
 }
+
+struct ServerCase : test_support::NamedCase {
+  std::string path;    // on the loopback server; empty: nothing listens on the port
+  std::string page;    // the Notice page behind the routes that serve one
+  std::string status;  // the status text once the fetch has ended
+  bool held = false;   // the server holds the request: only the deadline ends the fetch
+};
+
+class NoticeServerTest : public NoticeInProgramTest, public testing::WithParamInterface<ServerCase> {};
+
+// The window is usable as soon as the local start is done, and asks nothing
+// of a server that refuses, never answers, answers late, trickles, answers
+// with an error page or is a network's login portal.
+TEST_P(NoticeServerTest, WindowUsableAtOnceAndNoPrompt) {
+  const ServerCase& c = GetParam();
+  if (c.path.empty()) {
+    int port;
+    {
+      LoopbackServer probe("http");
+      ASSERT_TRUE(probe.Ready());
+      port = probe.Port();
+    }
+    ASSERT_TRUE(PointAt("http://127.0.0.1:" + std::to_string(port) + "/notice"));
+  } else {
+    ASSERT_TRUE(Serve(c.page, c.path));
+  }
+  DWORD start = GetTickCount();
+  ASSERT_TRUE(program_.Start());
+  ASSERT_TRUE(program_.WaitReady());
+  // Without a notice address the window is usable after well under a second.
+  EXPECT_LT(GetTickCount() - start, 3000u);
+  // A prompt would have come by the time the fetch ends: at once when the
+  // server answers or refuses, by the deadline when it holds the request.
+  EXPECT_FALSE(program_.WaitMessageBox(c.held ? startup_notice::kFetchDeadlineMs + 1500 : 3000).has_value());
+  EXPECT_EQ(program_.StatusText(), c.status);
+  EXPECT_TRUE(program_.Enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoticeServerTest,
+    testing::Values(ServerCase{{"Refused"}, "", "", "公告:"},
+                    ServerCase{{"Silent"}, "/silent", "", "公告:", true},
+                    // Answers after 8 s: the notice comes late, into a window already in use.
+                    ServerCase{{"Slow"}, "/slow", Page(std::string(product::kVersion), "http://127.0.0.1/x.zip"),
+                               "公告:周末双倍经验", true},
+                    ServerCase{{"Trickling"}, "/trickle", Page("2.8.0", "http://127.0.0.1/x.zip"), "公告:", true},
+                    ServerCase{{"NotFoundPage"}, "/notice-missing", Page("2.8.0", "http://127.0.0.1/x.zip"), "公告:"},
+                    // "版权所有 © 2026 本站保留一切权利" holds "版" … "本".
+                    ServerCase{{"LoginPortal"}, "/portal", "", "公告:"}),
+    test_support::CaseName());
 
 TEST_F(NoticeInProgramTest, OtherVersionAskedAfterWindowIsUsableAndNoKeepsRunning) {
   driver::ShellRecorder shell(sandbox_.Root() + "\\shell.log");

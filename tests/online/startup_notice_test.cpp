@@ -55,25 +55,48 @@ TEST(StartupNotice, OfflineGivesNoNoticeAndNoPrompt) {
   EXPECT_LT(GetTickCount() - start, 4000u);
 }
 
-TEST(StartupNotice, SilentServerDelaysTheStartBySecondsOnly) {
-  LoopbackServer server("http");
+// Pages that do not count, each with the fields of a newer version in it.
+TEST(StartupNotice, OnlyAWholePageAnswered200Counts) {
+  std::string unixPage = "/tmp/mumian-notice-page-" + std::to_string(GetCurrentProcessId()) + ".html";
+  ASSERT_TRUE(test_support::WriteBytes("Z:" + unixPage, reinterpret_cast<const char*>(kPage)));
+  LoopbackServer server("http", {"--page", unixPage});
   ASSERT_TRUE(server.Ready());
-  DeployFile deploy(NoticeIni("http://127.0.0.1:" + std::to_string(server.Port()) + "/silent"));
-  DWORD start = GetTickCount();
-  EXPECT_EQ(startup_notice::FetchNotice().statusText, "公告:");
-  EXPECT_LT(GetTickCount() - start, startup_notice::kFetchTimeoutMs * 2 + 2000);
+  struct Case {
+    const char* path;
+    DWORD mostMs;
+  } cases[] = {
+      {"/notice-missing", 3000},  // the page with status 404
+      {"/large", 3000},           // the page followed by 200 KB
+      // One byte a second, status line included: only the deadline ends it.
+      {"/trickle", startup_notice::kFetchDeadlineMs + 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    DeployFile deploy(NoticeIni("http://127.0.0.1:" + std::to_string(server.Port()) + c.path));
+    DWORD start = GetTickCount();
+    startup_notice::Notice n = startup_notice::FetchNotice();
+    EXPECT_LT(GetTickCount() - start, c.mostMs);
+    EXPECT_EQ(n.statusText, "公告:");
+    EXPECT_EQ(n.fields.version, "");
+    EXPECT_EQ(n.fields.download, "");
+  }
+  DeleteFileA(("Z:" + unixPage).c_str());
 }
 
 TEST(UpdatePrompt, SameVersionAsksNothingOtherVersionAsksAndNoReturns) {
-  notice::Fields same{std::string(product::kVersion), "", "http://127.0.0.1/x"};
-  online_test::UiThread quiet([&] { startup_notice::RunUpdatePrompt(same); });
-  EXPECT_TRUE(quiet.WaitFinished(2000));
+  // The same version, and a field that is no version number, ask nothing.
+  for (std::string version : {std::string(product::kVersion), std::string(product::kVersion) + " "}) {
+    notice::Fields quietFields{version, "", "http://127.0.0.1/x"};
+    online_test::UiThread quiet([&] { startup_notice::RunUpdatePrompt(quietFields); });
+    EXPECT_TRUE(quiet.WaitFinished(2000)) << version;
+  }
 
-  notice::Fields newer{std::string(product::kVersion) + " ", "", "http://127.0.0.1/x"};
-  online_test::UiThread ui([&] { startup_notice::RunUpdatePrompt(newer); });
+  // Any other version asks, an older one too.
+  notice::Fields older{"2.7.0", "", "http://127.0.0.1/x"};
+  online_test::UiThread ui([&] { startup_notice::RunUpdatePrompt(older); });
   auto box = online_test::WaitBox(ui.Id());
   ASSERT_TRUE(box);
-  EXPECT_EQ(box->text, "您使用的不是最新版，请更新到最新版v" + std::string(product::kVersion) + " ");
+  EXPECT_EQ(box->text, "您使用的不是最新版，请更新到最新版v2.7.0");
   EXPECT_TRUE(box->yes && box->no);
   EXPECT_EQ(box->icon, 32513);
   online_test::Press(box->hwnd, IDNO);
