@@ -69,7 +69,11 @@ class PackageWindowUi final : public packages::PackageUi {
   }
   void ShowStatus(std::string_view text) override {
     HWND window = window_.load();
-    if (window) msg::PostStatus(window, text);
+    if (window) msg::PostProgress(window, text);
+  }
+  void ClearStatus() override {
+    HWND window = window_.load();
+    if (window) msg::PostProgressEnd(window);
   }
 
  private:

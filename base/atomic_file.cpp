@@ -54,12 +54,12 @@ bool Write(const std::string& target, std::string_view bytes, DWORD attributes, 
   return Rename(temporary, target);
 }
 
-bool Copy(const std::string& from, const std::string& target, std::string_view suffix) {
+bool Copy(const std::string& from, const std::string& target, std::string_view suffix, const CopyProgress& progress) {
   std::string temporary = target + std::string(suffix);
   // A stale temporary from a killed run may be read-only (copied from a
   // read-only source before its attribute was cleared).
   files::SetAttributes(temporary, FILE_ATTRIBUTE_NORMAL);
-  if (!files::Copy(from, temporary) ||
+  if (!files::Copy(from, temporary, progress) ||
       !files::SetAttributes(temporary, FILE_ATTRIBUTE_NORMAL)) {
     files::Delete(temporary);
     return false;

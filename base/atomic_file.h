@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,7 +32,10 @@ bool Write(const std::string& target, std::string_view bytes, DWORD attributes =
            std::string_view suffix = kWritingSuffix);
 
 // Copies the file `from` to `target` through `target` + `suffix`; the copy
-// has no read-only attribute.
-bool Copy(const std::string& from, const std::string& target, std::string_view suffix);
+// has no read-only attribute. `progress`, when given, hears the bytes copied
+// so far and the file's size as the copy goes.
+using CopyProgress = std::function<void(uint64_t done, uint64_t total)>;
+bool Copy(const std::string& from, const std::string& target, std::string_view suffix,
+          const CopyProgress& progress = {});
 
 }  // namespace atomic_file

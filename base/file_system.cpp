@@ -62,6 +62,12 @@ bool AttributesEx(std::string_view path, WIN32_FILE_ATTRIBUTE_DATA& data) {
   return GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data) != FALSE;
 }
 
+uint64_t Size(std::string_view path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!AttributesEx(path, data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+  return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 bool SetAttributes(std::string_view path, DWORD attributes) {
   return SetFileAttributesW(WidePath(path).c_str(), attributes) != FALSE;
 }
@@ -76,8 +82,21 @@ bool Move(std::string_view from, std::string_view to, DWORD flags) {
 
 bool Delete(std::string_view path) { return DeleteFileW(WidePath(path).c_str()) != FALSE; }
 
-bool Copy(std::string_view from, std::string_view to) {
-  return CopyFileW(WidePath(from).c_str(), WidePath(to).c_str(), FALSE) != FALSE;
+namespace {
+
+DWORD CALLBACK OnCopyProgress(LARGE_INTEGER total, LARGE_INTEGER done, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD,
+                              HANDLE, HANDLE, LPVOID data) {
+  const auto& progress = *static_cast<const std::function<void(uint64_t, uint64_t)>*>(data);
+  progress(static_cast<uint64_t>(done.QuadPart), static_cast<uint64_t>(total.QuadPart));
+  return PROGRESS_CONTINUE;
+}
+
+}  // namespace
+
+bool Copy(std::string_view from, std::string_view to, const std::function<void(uint64_t, uint64_t)>& progress) {
+  if (!progress) return CopyFileW(WidePath(from).c_str(), WidePath(to).c_str(), FALSE) != FALSE;
+  return CopyFileExW(WidePath(from).c_str(), WidePath(to).c_str(), OnCopyProgress,
+                     const_cast<std::function<void(uint64_t, uint64_t)>*>(&progress), nullptr, 0) != FALSE;
 }
 
 bool CreateFolder(std::string_view path) { return CreateDirectoryW(WidePath(path).c_str(), nullptr) != FALSE; }

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,8 @@ std::wstring Widen(std::string_view text);
 DWORD Attributes(std::string_view path);
 bool AttributesEx(std::string_view path, WIN32_FILE_ATTRIBUTE_DATA& data);
 bool SetAttributes(std::string_view path, DWORD attributes);
+// The size of a file in bytes; 0 when there is none.
+uint64_t Size(std::string_view path);
 
 // CreateFile: INVALID_HANDLE_VALUE on failure.
 HANDLE Open(std::string_view path, DWORD access, DWORD share, DWORD disposition,
@@ -35,7 +39,10 @@ HANDLE Open(std::string_view path, DWORD access, DWORD share, DWORD disposition,
 
 bool Move(std::string_view from, std::string_view to, DWORD flags);
 bool Delete(std::string_view path);
-bool Copy(std::string_view from, std::string_view to);  // replaces `to`
+// Replaces `to`; `progress`, when given, hears the bytes copied so far and
+// the file's size as the copy goes.
+bool Copy(std::string_view from, std::string_view to,
+          const std::function<void(uint64_t done, uint64_t total)>& progress = {});
 bool CreateFolder(std::string_view path);
 // Deletes a file through the Recycle Bin, so that the player can take it
 // back; without any dialog of the shell's own. Where the bin cannot take it

@@ -39,6 +39,7 @@ class SilentUi : public packages::PackageUi {
   }
   void RefreshList() override {}
   void ShowStatus(std::string_view) override {}
+  void ClearStatus() override {}
 };
 
 double Now() {

@@ -2,11 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/file_system.h"
 #include "base/file_system.h"
 #include "base/folder_ops.h"
 #include "base/text.h"
@@ -71,16 +73,35 @@ win::UniqueFile CreateReplacing(const std::string& path) {
       files::Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
 }
 
+// Where the work through the archive file stands, for a progress report:
+// the current entry's place in the file plus the share of its compressed
+// data that its bytes read so far stand for.
+struct ProgressPoint {
+  const Progress* report = nullptr;
+  uint64_t archiveSize = 0;
+  uint64_t entryStart = 0;
+  uint64_t compressed = 0, uncompressed = 0;
+
+  void Tell(uint64_t readSoFar) const {
+    if (!report || !*report) return;
+    uint64_t within = uncompressed == 0 ? compressed : compressed * std::min(readSoFar, uncompressed) / uncompressed;
+    (*report)(std::min(entryStart + within, archiveSize), archiveSize);
+  }
+};
+
 // Decompresses the current entry, writing it to `file` unless that is null.
 // Closing the entry compares the checksum of everything read: damaged data
 // and a truncated entry both end in kDamaged.
-Outcome CopyEntryData(void* archive, HANDLE file, std::vector<char>& buffer) {
+Outcome CopyEntryData(void* archive, HANDLE file, std::vector<char>& buffer, const ProgressPoint& point) {
   if (unzOpenCurrentFile(archive) != UNZ_OK) return Outcome::kDamaged;
   Outcome outcome = Outcome::kOk;
+  uint64_t read = 0;
   for (;;) {
     int got = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
     if (got < 0) outcome = Outcome::kDamaged;
     if (got <= 0) break;
+    read += static_cast<uint64_t>(got);
+    point.Tell(read);
     if (file && !atomic_file::WriteAll(file, std::string_view(buffer.data(), static_cast<size_t>(got)))) {
       outcome = Outcome::kWriteFailed;
       break;
@@ -105,10 +126,10 @@ bool SameFile(const std::string& path, const unz_file_info64& info, std::vector<
 }
 
 // Streams the current entry into `path`. Removes what it wrote on failure.
-Outcome WriteEntry(void* archive, const std::string& path, std::vector<char>& buffer) {
+Outcome WriteEntry(void* archive, const std::string& path, std::vector<char>& buffer, const ProgressPoint& point) {
   win::UniqueFile file = CreateReplacing(path);
   if (!file) return Outcome::kWriteFailed;
-  Outcome outcome = CopyEntryData(archive, file.get(), buffer);
+  Outcome outcome = CopyEntryData(archive, file.get(), buffer, point);
   if (!file.Reset() && outcome == Outcome::kOk) outcome = Outcome::kWriteFailed;
   if (outcome != Outcome::kOk) files::Delete(path);
   return outcome;
@@ -116,9 +137,10 @@ Outcome WriteEntry(void* archive, const std::string& path, std::vector<char>& bu
 
 // Writes the entry beside `path` and replaces `path` with it only once its
 // checksum has passed.
-Outcome WriteEntryWhole(void* archive, const std::string& path, std::vector<char>& buffer) {
+Outcome WriteEntryWhole(void* archive, const std::string& path, std::vector<char>& buffer,
+                        const ProgressPoint& point) {
   std::string temporary = path + ".extracting";
-  Outcome outcome = WriteEntry(archive, temporary, buffer);
+  Outcome outcome = WriteEntry(archive, temporary, buffer, point);
   if (outcome != Outcome::kOk) return outcome;
   // A read-only file is replaced like any other.
   ClearReadOnly(path);
@@ -137,7 +159,8 @@ std::string ParentOf(const std::string& full, size_t rootSize) {
 
 }  // namespace
 
-Outcome Extract(std::string_view archivePath, std::string_view destination, Writing writing) {
+Outcome Extract(std::string_view archivePath, std::string_view destination, Writing writing,
+                const Progress& progress) {
   std::string root(destination);
   while (root.size() > 3 && text::EndsWith(root, "\\")) root.pop_back();
   if (!folder_ops::CreateFolderTree(root)) return Outcome::kWriteFailed;
@@ -146,6 +169,9 @@ Outcome Extract(std::string_view archivePath, std::string_view destination, Writ
   if (!archive) return Outcome::kUnreadable;
 
   std::vector<char> buffer(kChunk);
+  ProgressPoint point;
+  point.report = &progress;
+  if (progress) point.archiveSize = files::Size(archivePath);
   // Entries of one folder usually follow each other: remember the last
   // folder known to exist instead of asking the file system for each file.
   std::string knownFolder = root;
@@ -163,6 +189,9 @@ Outcome Extract(std::string_view archivePath, std::string_view destination, Writ
       knownFolder = full;
       continue;
     }
+    point.entryStart = unzGetOffset64(archive.get());
+    point.compressed = info.compressed_size;
+    point.uncompressed = info.uncompressed_size;
     std::string parent = ParentOf(full, root.size());
     if (parent != knownFolder) {
       if (!folder_ops::CreateFolderTree(parent)) return Outcome::kWriteFailed;
@@ -171,18 +200,20 @@ Outcome Extract(std::string_view archivePath, std::string_view destination, Writ
     Outcome outcome = Outcome::kOk;
     switch (writing) {
       case Writing::Direct:
-        outcome = WriteEntry(archive.get(), full, buffer);
+        outcome = WriteEntry(archive.get(), full, buffer, point);
         break;
       case Writing::WholeFiles:
-        if (!SameFile(full, info, buffer)) outcome = WriteEntryWhole(archive.get(), full, buffer);
+        if (!SameFile(full, info, buffer)) outcome = WriteEntryWhole(archive.get(), full, buffer, point);
         break;
       case Writing::FoldersOnly:
-        outcome = CopyEntryData(archive.get(), nullptr, buffer);
+        outcome = CopyEntryData(archive.get(), nullptr, buffer, point);
         break;
     }
     if (outcome != Outcome::kOk) return outcome;
   }
-  return step == UNZ_END_OF_LIST_OF_FILE ? Outcome::kOk : Outcome::kUnreadable;
+  if (step != UNZ_END_OF_LIST_OF_FILE) return Outcome::kUnreadable;
+  if (progress) progress(point.archiveSize, point.archiveSize);
+  return Outcome::kOk;
 }
 
 }  // namespace archive_extraction

@@ -2,6 +2,8 @@
 // streaming each entry to disk.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace archive_extraction {
@@ -36,6 +38,10 @@ enum class Outcome {
 // folders; a file that exists is replaced, read-only or not. Stops at the
 // first entry that fails, the failing file removed, and keeps what it wrote
 // before: callers unpack into the scratch folder and reset it on failure.
-Outcome Extract(std::string_view archivePath, std::string_view destination, Writing writing = Writing::Direct);
+// `progress`, when given, hears how many bytes of the archive file have been
+// worked through, of how many.
+using Progress = std::function<void(uint64_t done, uint64_t total)>;
+Outcome Extract(std::string_view archivePath, std::string_view destination, Writing writing = Writing::Direct,
+                const Progress& progress = {});
 
 }  // namespace archive_extraction

@@ -17,6 +17,7 @@
 #include "packages/character_snapshot.h"
 #include "packages/drop_text.h"
 #include "packages/package_import.h"
+#include "packages/progress_report.h"
 #include "packages/scratch_folder.h"
 
 namespace batch_import {
@@ -34,10 +35,20 @@ void Run(packages::PackageUi& ui, std::string_view droppedText) {
   // operation can pass for an unpacked package.
   const std::string scratch = scratch_folder::Path();
   scratch_folder::Reset();
-  for (const std::string& item : items) {
+  // Half of the report for checking every package, half for copying them.
+  uint64_t bytes = 0;
+  for (const std::string& item : items) bytes += files::Size(item);
+  progress_report::Report report(ui, "正在导入 " + std::to_string(items.size()) + " 个皮肤包",
+                                 bytes >= progress_report::Report::kLargeBytes);
+  auto share = [&](size_t i, unsigned half) {
+    return report.Step(half + static_cast<unsigned>(i * 50 / items.size()),
+                       half + static_cast<unsigned>((i + 1) * 50 / items.size()));
+  };
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string& item = items[i];
     std::string unpacked = scratch + "\\" + package_import::FileTitle(item);
     // One damaged or hostile package refuses the whole batch.
-    if (archive_extraction::Extract(item, unpacked, archive_extraction::Writing::FoldersOnly) !=
+    if (archive_extraction::Extract(item, unpacked, archive_extraction::Writing::FoldersOnly, share(i, 0)) !=
             archive_extraction::Outcome::kOk ||
         !package_import::HoldsCharacterFolder(unpacked)) {
       ui.Show(kNotAllValid, packages::kErrorBox);
@@ -68,7 +79,8 @@ void Run(packages::PackageUi& ui, std::string_view droppedText) {
     scratch_folder::Reset();
   };
   for (; copied < items.size(); ++copied) {
-    if (!atomic_file::Copy(items[copied], game_paths::SkinPath(game, names[copied]), package_import::kCopySuffix)) {
+    if (!atomic_file::Copy(items[copied], game_paths::SkinPath(game, names[copied]), package_import::kCopySuffix,
+                           share(copied, 50))) {
       takeBackCopies(package_import::kCopyFailed);
       return;
     }

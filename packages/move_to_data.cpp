@@ -11,6 +11,7 @@
 #include "base/game_paths.h"
 #include "base/program_paths.h"
 #include "packages/archive_extraction.h"
+#include "packages/progress_report.h"
 #include "packages/scratch_folder.h"
 
 namespace move_to_data {
@@ -22,17 +23,28 @@ constexpr std::string_view kCopying = ".copying";
 // What one move does to Game\DATA, so that a failure can take it back.
 class Merge {
  public:
-  Merge(std::string source, std::string destination, std::string saved)
-      : source_(std::move(source)), destination_(std::move(destination)), saved_(std::move(saved)) {}
+  Merge(std::string source, std::string destination, std::string saved, progress_report::StepFunction progress)
+      : source_(std::move(source)),
+        destination_(std::move(destination)),
+        saved_(std::move(saved)),
+        progress_(std::move(progress)) {}
 
   // Copies the tree; on failure everything is put back and false returned.
   bool Run() {
+    total_ = CountFiles(source_);
     if (CopyTree("")) return true;
     Undo();
     return false;
   }
 
  private:
+  static uint64_t CountFiles(const std::string& folder) {
+    uint64_t count = 0;
+    files::FolderListing listing(folder + "\\*");
+    for (files::FolderEntry e; listing.Next(e);) count += e.IsFolder() ? CountFiles(folder + "\\" + e.name) : 1;
+    return count;
+  }
+
   bool CopyTree(const std::string& relative) {
     std::string to = relative.empty() ? destination_ : destination_ + "\\" + relative;
     if (!folder_ops::IsFolder(to)) {
@@ -61,7 +73,9 @@ class Merge {
     } else {
       added_.push_back(target);
     }
-    return atomic_file::Copy(source_ + "\\" + relative, target, kCopying);
+    bool copied = atomic_file::Copy(source_ + "\\" + relative, target, kCopying);
+    progress_(++copiedFiles_, total_);
+    return copied;
   }
 
   void Undo() {
@@ -80,6 +94,8 @@ class Merge {
   std::vector<std::string> replaced_;        // relative paths whose old file is saved
   std::vector<std::string> added_;           // files that did not exist before
   std::vector<std::string> createdFolders_;  // in the order made
+  progress_report::StepFunction progress_;
+  uint64_t total_ = 0, copiedFiles_ = 0;
 };
 
 }  // namespace
@@ -92,15 +108,23 @@ void Run(packages::PackageUi& ui, std::string_view fileName) {
   scratch_folder::Reset();
   const std::string game = paths::GameFolder();
   const std::string unpacked = scratch_folder::Path() + "\\package";
-  // The whole package first: nothing is copied from one that cannot be
-  // unpacked whole.
-  bool done = archive_extraction::Extract(game_paths::SkinPath(game, fileName), unpacked) ==
-              archive_extraction::Outcome::kOk;
-  if (done) {
-    std::string source = folder_ops::IsFolder(unpacked + "\\Game\\DATA\\Characters") ? unpacked + "\\Game\\DATA"
-                                                                                     : unpacked + "\\DATA";
-    done = folder_ops::IsFolder(source) &&
-           Merge(source, game_paths::DataFolder(game), scratch_folder::Path() + "\\replaced").Run();
+  bool done = false;
+  {
+    const std::string archive = game_paths::SkinPath(game, fileName);
+    progress_report::Report report(ui, "正在移至DATA " + std::string(fileName),
+                                   files::Size(archive) >= progress_report::Report::kLargeBytes);
+    // The whole package first: nothing is copied from one that cannot be
+    // unpacked whole.
+    done = archive_extraction::Extract(archive, unpacked,
+                                       archive_extraction::Writing::Direct,
+                                       report.Step(0, 50)) == archive_extraction::Outcome::kOk;
+    if (done) {
+      std::string source = folder_ops::IsFolder(unpacked + "\\Game\\DATA\\Characters") ? unpacked + "\\Game\\DATA"
+                                                                                       : unpacked + "\\DATA";
+      done = folder_ops::IsFolder(source) &&
+             Merge(source, game_paths::DataFolder(game), scratch_folder::Path() + "\\replaced", report.Step(50, 100))
+                 .Run();
+    }
   }
   scratch_folder::Reset();
   if (!done) {

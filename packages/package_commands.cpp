@@ -28,6 +28,15 @@ void RemoveHalfCopies(const std::string& game) {
   }
 }
 
+// Queues `job`; a result left in the status panel by the operation before
+// (移至DATA's) makes way for the notice when the next one starts.
+void Queue(packages::PackageUi& ui, std::function<void()> job) {
+  operation_queue::Post([&ui, job = std::move(job)] {
+    ui.ClearStatus();
+    job();
+  });
+}
+
 }  // namespace
 
 using packages::PackageUi;
@@ -39,7 +48,7 @@ std::string NameNotInCodePageMessage(const std::vector<std::string>& names) {
 }
 
 void Drop(PackageUi& ui, drop_target::DroppedFiles dropped) {
-  operation_queue::Post([&ui, dropped = std::move(dropped)] {
+  Queue(ui, [&ui, dropped = std::move(dropped)] {
     if (!dropped.namesNotInCodePage.empty()) {
       ui.Show(NameNotInCodePageMessage(dropped.namesNotInCodePage), packages::kErrorBox);
       return;
@@ -49,31 +58,31 @@ void Drop(PackageUi& ui, drop_target::DroppedFiles dropped) {
 }
 
 void Pause(PackageUi& ui, std::string fileName) {
-  operation_queue::Post([&ui, name = std::move(fileName)] { mount_switch::Pause(ui, name); });
+  Queue(ui, [&ui, name = std::move(fileName)] { mount_switch::Pause(ui, name); });
 }
 
 void Resume(PackageUi& ui, std::string fileName) {
-  operation_queue::Post([&ui, name = std::move(fileName)] { mount_switch::Resume(ui, name); });
+  Queue(ui, [&ui, name = std::move(fileName)] { mount_switch::Resume(ui, name); });
 }
 
 void Repair(PackageUi& ui) {
-  operation_queue::Post([&ui] { mount_switch::Repair(ui); });
+  Queue(ui, [&ui] { mount_switch::Repair(ui); });
 }
 
 void UndoRepair(PackageUi& ui) {
-  operation_queue::Post([&ui] { mount_switch::UndoRepair(ui); });
+  Queue(ui, [&ui] { mount_switch::UndoRepair(ui); });
 }
 
 void Delete(PackageUi& ui, std::string fileName) {
-  operation_queue::Post([&ui, name = std::move(fileName)] { skin_removal::RemoveOne(ui, name); });
+  Queue(ui, [&ui, name = std::move(fileName)] { skin_removal::RemoveOne(ui, name); });
 }
 
 void DeleteAll(PackageUi& ui) {
-  operation_queue::Post([&ui] { skin_removal::RemoveAll(ui); });
+  Queue(ui, [&ui] { skin_removal::RemoveAll(ui); });
 }
 
 void MoveToData(PackageUi& ui, std::string fileName) {
-  operation_queue::Post([&ui, name = std::move(fileName)] { move_to_data::Run(ui, name); });
+  Queue(ui, [&ui, name = std::move(fileName)] { move_to_data::Run(ui, name); });
 }
 
 void Startup() {

@@ -18,6 +18,7 @@
 #include "packages/character_snapshot.h"
 #include "packages/drop_text.h"
 #include "packages/hero_names.h"
+#include "packages/progress_report.h"
 #include "packages/scratch_folder.h"
 
 namespace package_import {
@@ -79,7 +80,7 @@ void RefuseIncompatible(PackageUi& ui) {
 
 // The worker part: the package is unpacked into the scratch folder and holds
 // a Character folder.
-void Import(PackageUi& ui, const std::string& path) {
+void Import(PackageUi& ui, const std::string& path, progress_report::Report& report) {
   const std::string game = paths::GameFolder();
   const std::string scratch = scratch_folder::Path();
   std::string characters = scratch + "\\Game\\DATA\\Characters";
@@ -101,7 +102,7 @@ void Import(PackageUi& ui, const std::string& path) {
   }
   // The copy comes before anything of the game changes, so that a package
   // that cannot be copied changes nothing.
-  if (!atomic_file::Copy(path, target, kCopySuffix)) {
+  if (!atomic_file::Copy(path, target, kCopySuffix, report.Step(50, 100))) {
     ui.Show(kCopyFailed, packages::kErrorBox);
     scratch_folder::Reset();
     return;
@@ -140,13 +141,16 @@ void ImportOne(PackageUi& ui, const std::string& path) {
   // Only the layout is looked at, and the dropped file itself is copied: the
   // package's folders are made and every entry's data checked, its files not
   // written. A damaged or hostile package is refused whole.
-  if (archive_extraction::Extract(path, scratch + "\\", archive_extraction::Writing::FoldersOnly) !=
+  // A large package shows how far its check and its copy have come.
+  progress_report::Report report(ui, "正在导入 " + PackageName(path),
+                                 files::Size(path) >= progress_report::Report::kLargeBytes);
+  if (archive_extraction::Extract(path, scratch + "\\", archive_extraction::Writing::FoldersOnly, report.Step(0, 50)) !=
           archive_extraction::Outcome::kOk ||
       !HoldsCharacterFolder(scratch)) {
     RefuseIncompatible(ui);
     return;
   }
-  Import(ui, path);
+  Import(ui, path, report);
 }
 
 void HandleDrop(PackageUi& ui, std::string_view droppedText) {

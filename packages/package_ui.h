@@ -21,8 +21,11 @@ struct PackageUi {
   virtual int Show(std::string_view text, unsigned flags) = 0;
   // Rebuilds the skin list from disk.
   virtual void RefreshList() = 0;
-  // Puts a short report in the status panel (for results that need no box).
+  // A passing text in the status panel, in place of the notice: how far a
+  // long operation has come, or a result that needs no box.
   virtual void ShowStatus(std::string_view text) = 0;
+  // Ends the passing text: the notice comes back.
+  virtual void ClearStatus() = 0;
 };
 
 }  // namespace packages

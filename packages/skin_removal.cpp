@@ -11,6 +11,7 @@
 #include "packages/champion_backup.h"
 #include "packages/character_snapshot.h"
 #include "packages/hero_names.h"
+#include "packages/progress_report.h"
 
 namespace skin_removal {
 namespace {
@@ -117,11 +118,14 @@ void RemoveOne(PackageUi& ui, std::string_view fileName) {
   }
 }
 
-void RemoveAll(PackageUi& ui) {
-  const std::string game = paths::GameFolder();
-  const std::vector<std::string> packages = game_paths::ListedPackages(game);
+namespace {
+
+// Tries each package once; returns those that stay.
+std::vector<std::string> RemoveEach(PackageUi& ui, const std::vector<std::string>& packages) {
+  progress_report::Report report(ui, "正在删除皮肤");
   std::vector<std::string> left;
   for (size_t i = 0; i < packages.size(); ++i) {
+    report.SetText(std::to_string(i + 1) + "/" + std::to_string(packages.size()));
     Result result = RemovePackage(ui, packages[i]);
     if (result == Result::kRemoved) continue;
     left.push_back(packages[i]);
@@ -131,6 +135,14 @@ void RemoveAll(PackageUi& ui) {
       break;
     }
   }
+  return left;
+}
+
+}  // namespace
+
+void RemoveAll(PackageUi& ui) {
+  const std::string game = paths::GameFolder();
+  const std::vector<std::string> left = RemoveEach(ui, game_paths::ListedPackages(game));
   character_snapshot::Restore(game);
   ui.RefreshList();
   if (!left.empty()) ui.Show(NotAllRemovedMessage(left), packages::kErrorBox);

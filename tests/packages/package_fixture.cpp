@@ -29,6 +29,11 @@ void FakeUi::ShowStatus(std::string_view text) {
   statuses_.emplace_back(text);
 }
 
+void FakeUi::ClearStatus() {
+  std::lock_guard<std::mutex> hold(lock_);
+  statuses_.emplace_back();
+}
+
 std::vector<std::string> FakeUi::statuses() const {
   std::lock_guard<std::mutex> hold(lock_);
   return statuses_;

@@ -30,9 +30,11 @@ class FakeUi : public packages::PackageUi {
   int Show(std::string_view text, unsigned flags) override;
   void RefreshList() override;
   void ShowStatus(std::string_view text) override;
+  void ClearStatus() override;
 
   std::vector<Shown> shown() const;
   int refreshes() const;
+  // Every passing text shown, and "" for each time it was cleared.
   std::vector<std::string> statuses() const;
   void Clear();
   int answer = packages::kYes;

@@ -3,6 +3,9 @@
 // the messages the program shows and the game folder it leaves.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
+
 #include "app/command_ids.h"
 #include "tests/driver/program_driver.h"
 #include "base/file_system.h"
@@ -147,7 +150,7 @@ TEST_F(PackageOperationsTest, PauseResumeAndRepairFromTheMenus) {
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->text, "暂停成功！");
   EXPECT_TRUE(box->infoIcon);
-  EXPECT_EQ(program_.ListCell(0, 3), "未挂载");
+  EXPECT_TRUE(WaitState("a.zip", "未挂载"));
   EXPECT_EQ(MountList().find("Skins\\a.zip"), std::string::npos);
 
   ASSERT_TRUE(program_.SelectRow(0));
@@ -155,14 +158,14 @@ TEST_F(PackageOperationsTest, PauseResumeAndRepairFromTheMenus) {
   box = Answer(IDOK);
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->text, "恢复成功！");
-  EXPECT_EQ(program_.ListCell(0, 3), "挂载");
+  EXPECT_TRUE(WaitState("a.zip", "挂载"));
 
   program_.Command(cmd::kRepairMountList);
   box = Answer(IDOK);
   ASSERT_TRUE(box.has_value());
   EXPECT_EQ(box->text, "修复完成！");
   EXPECT_EQ(MountList(), driver::kDefaultMountList);
-  EXPECT_EQ(program_.ListCell(0, 3), "未挂载");
+  EXPECT_TRUE(WaitState("a.zip", "未挂载"));
 }
 
 TEST_F(PackageOperationsTest, ReadOnlyMountListMakesResumeAndRepairFail) {
@@ -224,7 +227,7 @@ TEST_F(PackageOperationsTest, PauseTakesOutEveryLineThatShowsAsMounted) {
   CommandOn("a.zip", cmd::kPause);
   EXPECT_EQ(NextBoxText(), "暂停成功！");
   EXPECT_EQ(MountList(), "");
-  EXPECT_EQ(program_.ListCell(RowOf("a.zip"), 3), "未挂载");
+  EXPECT_TRUE(WaitState("a.zip", "未挂载"));
 
   sandbox_.AddPackageFile("c.zip");
   ASSERT_TRUE(test_support::WriteBytes(sandbox_.MountListPath(), "Skins\\C.ZIP\r\nAatrox.zip"));
@@ -233,7 +236,7 @@ TEST_F(PackageOperationsTest, PauseTakesOutEveryLineThatShowsAsMounted) {
   CommandOn("c.zip", cmd::kPause);
   EXPECT_EQ(NextBoxText(), "暂停成功！");
   EXPECT_EQ(MountList(), "Aatrox.zip\r\n");
-  EXPECT_EQ(program_.ListCell(RowOf("c.zip"), 3), "未挂载");
+  EXPECT_TRUE(WaitState("c.zip", "未挂载"));
 }
 
 // Two resumes of one package given before the first has run add one line.
@@ -336,7 +339,7 @@ TEST_F(PackageOperationsTest, RepairCanBeUndone) {
   program_.Command(cmd::kUndoRepair);
   EXPECT_EQ(NextBoxText(), "撤销修复成功！已恢复修复前的挂载列表。");
   EXPECT_EQ(MountList(), before);
-  EXPECT_EQ(program_.ListCell(RowOf("a.zip"), 3), "挂载");
+  EXPECT_TRUE(WaitState("a.zip", "挂载"));
 }
 
 // The delete question comes when the key is pressed, even while the
@@ -433,6 +436,33 @@ TEST(LongPathTest, PackageWithLongEntriesWorksBelowDeepFolders) {
                                              std::string(66, 'p') + "\\" + std::string(67, 'f') + ".dds");
   EXPECT_EQ(ReadBytes(backedUp), "long entry");
   EXPECT_EQ(ReadBytes(sandbox.MountListPath()), driver::kDefaultMountList);
+}
+
+// A large import shows how far it has come in the status panel, and the
+// notice comes back when it ends.
+TEST_F(PackageOperationsTest, LargeImportShowsItsProgress) {
+  std::string data(160u << 20, '\0');
+  uint32_t x = 12345;
+  for (size_t at = 0; at + 4 <= data.size(); at += 4) {
+    x = x * 1664525u + 1013904223u;
+    memcpy(&data[at], &x, 4);
+  }
+  auto entries = test_packages::PackageEntries("DATA", "Annie");
+  entries.push_back({"DATA/Characters/Annie/big.dds", std::move(data), false});
+  std::string path = sandbox_.Root() + "\\big.zip";
+  ASSERT_TRUE(test_packages::MakeZip(path, entries));
+  Drop({path});
+  std::set<std::string> seen;
+  ASSERT_TRUE(driver::WaitFor(
+      [&] {
+        std::string status = program_.StatusText();
+        if (status.rfind("正在导入 big.zip ", 0) == 0) seen.insert(status);
+        return program_.ListRowCount() == 1 && program_.ListCell(0, 3) == "挂载";
+      },
+      60000));
+  EXPECT_FALSE(seen.empty());
+  for (const std::string& status : seen) EXPECT_EQ(status.back(), '%') << status;
+  EXPECT_TRUE(driver::WaitFor([&] { return program_.StatusText() == "公告:"; }, 5000));
 }
 
 }  // namespace
