@@ -21,6 +21,13 @@ enum : UINT {
   // a long operation), shown in the status panel in place of the notice;
   // the window deletes it. lParam 0 ends it and the notice comes back.
   kSetProgress = WM_APP + 4,
+  // lParam: a packages::ConflictQuestion* from the operation worker; the
+  // window asks about it and deletes it.
+  kAskConflicts = WM_APP + 5,
+  // The saved mount sets changed: the 方案 menu is rebuilt.
+  kSetsChanged = WM_APP + 6,
+  // Packages the game took away were found by a refresh: ask about them.
+  kAskLostMounts = WM_APP + 7,
   // For the test driver only. wParam: a command id; returns 1 when its menu
   // item is checked. A driver in another process cannot read check marks
   // itself: Wine does not expose a foreign menu handle's items.

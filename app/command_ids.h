@@ -22,6 +22,12 @@ enum : int {
   kFeedback = 1401,  // 帮助 "反馈"
   kAbout = 1402,     // 帮助 "关于"
 
+  kSaveSet = 1601,    // 方案 "保存当前方案…"
+  kDeleteSet = 1602,  // 方案 "删除方案…"
+  // 方案: one item per saved set, from here on.
+  kFirstSet = 1700,
+  kLastSet = 1899,
+
   kPause = 1501,       // 右键菜单 "暂停挂载"
   kResume = 1502,      // 右键菜单 "恢复挂载"
   kDelete = 1503,      // 右键菜单 "删除皮肤"

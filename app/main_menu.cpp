@@ -14,6 +14,8 @@ struct Item {
 };
 
 constexpr Item kSeparator{nullptr, 0, false};
+// Where 方案 stands on the menu bar: last.
+constexpr int kSetsMenu = 5;
 
 HMENU BuildPopup(std::initializer_list<Item> items) {
   HMENU popup = CreatePopupMenu();
@@ -48,7 +50,21 @@ HMENU CreateMenuBar() {
                        {"修复挂载无效", cmd::kRepairMountList, false},
                        {"撤销修复", cmd::kUndoRepair, false}}));
   AddPopup(bar, "帮助", BuildPopup({{"反馈", cmd::kFeedback, false}, {"关于", cmd::kAbout, false}}));
+  AddPopup(bar, "方案",
+           BuildPopup({{"保存当前方案…", cmd::kSaveSet, false}, {"删除方案…", cmd::kDeleteSet, false}}));
   return bar;
+}
+
+void ShowMountSets(HMENU menuBar, const std::vector<std::string>& names) {
+  HMENU sets = GetSubMenu(menuBar, kSetsMenu);
+  while (GetMenuItemCount(sets) > 2) DeleteMenu(sets, 2, MF_BYPOSITION);
+  if (names.empty()) return;
+  AppendMenuA(sets, MF_SEPARATOR, 0, nullptr);
+  int id = cmd::kFirstSet;
+  for (const std::string& name : names) {
+    if (id > cmd::kLastSet) break;
+    AppendMenuA(sets, MF_STRING, static_cast<UINT_PTR>(id++), name.c_str());
+  }
 }
 
 HMENU CreateContextMenu() {

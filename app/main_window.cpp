@@ -3,16 +3,21 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/app_messages.h"
 #include "app/command_ids.h"
 #include "app/main_menu.h"
+#include "app/mount_set_choice_dialog.h"
+#include "app/mount_set_name_dialog.h"
 #include "app/skin_list_view.h"
 #include "app/startup_worker.h"
 #include "base/message_box.h"
+#include "base/mount_list.h"
 #include "base/program_paths.h"
 #include "base/version.h"
 #include "base/resource_data.h"
@@ -26,6 +31,9 @@
 #include "online/feedback_window.h"
 #include "packages/drop_target.h"
 #include "packages/package_commands.h"
+#include "packages/lost_mounts.h"
+#include "packages/mount_sets.h"
+#include "packages/package_import.h"
 #include "packages/package_ui.h"
 #include "packages/skin_removal.h"
 #include "resources/resource_ids.h"
@@ -51,6 +59,10 @@ struct MainWindow {
   skin_list::SortMode sortMode = skin_list::SortMode::kNone;  // not kept between runs
   std::string notice = "公告:";  // "公告:" + the Notice page's notice, once it has come
   std::string progress;          // shown in place of the notice while not empty
+  std::vector<std::string> sets;  // the saved mount sets, as the 方案 menu shows them
+  // Packages the game took away that the player was asked about in this run:
+  // not asked again while their answer is being carried out.
+  std::vector<std::string> lostAsked;
 };
 
 // What the package operations see of the window. They run on the operation
@@ -74,6 +86,15 @@ class PackageWindowUi final : public packages::PackageUi {
   void ClearStatus() override {
     HWND window = window_.load();
     if (window) msg::PostProgressEnd(window);
+  }
+  void AskAboutConflicts(packages::ConflictQuestion question) override {
+    HWND window = window_.load();
+    auto* owned = new packages::ConflictQuestion(std::move(question));
+    if (!window || !PostMessageA(window, msg::kAskConflicts, 0, reinterpret_cast<LPARAM>(owned))) delete owned;
+  }
+  void SetsChanged() override {
+    HWND window = window_.load();
+    if (window) PostMessageA(window, msg::kSetsChanged, 0, 0);
   }
 
  private:
@@ -157,6 +178,11 @@ bool OnCreate(MainWindow& w) {
   tray_icon::Add(w.hwnd, resource_data::Bytes(IDR_APP_ICON_FILE), tip, OnTrayMouse);
   tray_icon::ShowBalloon(product::kName, "托盘功能", NIIF_INFO, 5000);
   g_packageUi.Attach(w.hwnd);
+  // Every write of the mount list keeps the lines it wrote, so that a list
+  // the game rewrote can be told (lost_mounts.h).
+  mount_list::SetRecordFile(lost_mounts::RecordFile());
+  w.sets = mount_sets::Names();
+  main_menu::ShowMountSets(w.menuBar, w.sets);
   drop_target::Register(w.hwnd, [](drop_target::DroppedFiles dropped) {
     package_commands::Drop(g_packageUi, std::move(dropped));
   });
@@ -183,6 +209,9 @@ void RefreshList(MainWindow& w) {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ShowWindow(w.emptyPicture, rows.empty() ? SW_SHOW : SW_HIDE);
+  // Asked later, by a message of its own: a box here would hold up this
+  // refresh.
+  if (!lost_mounts::Find(paths::GameFolder()).empty()) PostMessageA(w.hwnd, msg::kAskLostMounts, 0, 0);
 }
 
 void SetSortMode(MainWindow& w, skin_list::SortMode mode) {
@@ -224,7 +253,34 @@ void OnDeleteCommand(MainWindow& w) {
   package_commands::Delete(g_packageUi, std::move(fileName));
 }
 
+// "保存当前方案…": the name is asked here; the set is taken from the mount
+// list by the operation worker.
+void OnSaveSetCommand(MainWindow& w) {
+  if (std::optional<std::string> name = mount_set_name_dialog::Ask(w.hwnd, w.sets)) {
+    package_commands::SaveSet(g_packageUi, std::move(*name));
+  }
+}
+
+void OnDeleteSetCommand(MainWindow& w) {
+  if (w.sets.empty()) {
+    ui::ShowMessage("还没有保存任何方案。", MB_ICONINFORMATION);
+    return;
+  }
+  if (std::optional<std::string> name = mount_set_choice_dialog::Ask(w.hwnd, w.sets)) {
+    package_commands::RemoveSet(g_packageUi, std::move(*name));
+  }
+}
+
+void OnSetCommand(MainWindow& w, int id) {
+  size_t index = static_cast<size_t>(id - cmd::kFirstSet);
+  if (index < w.sets.size()) package_commands::ApplySet(g_packageUi, w.sets[index]);
+}
+
 void OnCommand(MainWindow& w, int id) {
+  if (id >= cmd::kFirstSet && id <= cmd::kLastSet) {
+    OnSetCommand(w, id);
+    return;
+  }
   switch (id) {
     case cmd::kShowHide:
       ToggleShowHide(w);
@@ -270,6 +326,12 @@ void OnCommand(MainWindow& w, int id) {
       break;
     case cmd::kUndoRepair:
       package_commands::UndoRepair(g_packageUi);
+      break;
+    case cmd::kSaveSet:
+      OnSaveSetCommand(w);
+      break;
+    case cmd::kDeleteSet:
+      OnDeleteSetCommand(w);
       break;
     case cmd::kAbout:
       about_window::ShowModal(w.hwnd);
@@ -337,6 +399,44 @@ void OnSetProgress(MainWindow& w, std::string* text) {
 
 void OnStartupDone(MainWindow& w) { EnableWindow(w.hwnd, TRUE); }
 
+// A drop would mount a second package of a champion: one question per
+// mounted package of it, then the drop goes back to the queue with the
+// answers.
+void OnAskConflicts(MainWindow& w, packages::ConflictQuestion* question) {
+  std::unique_ptr<packages::ConflictQuestion> owned(question);
+  package_import::ConflictAnswers answers;
+  for (const std::string& mounted : owned->mountedSameHero) {
+    if (ui::ShowMessage(package_import::ConflictQuestionText(mounted), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      answers.pause.push_back(mounted);
+    }
+  }
+  package_commands::DropAgain(g_packageUi, std::move(owned->droppedText), std::move(answers));
+}
+
+void OnSetsChanged(MainWindow& w) {
+  w.sets = mount_sets::Names();
+  main_menu::ShowMountSets(w.menuBar, w.sets);
+  DrawMenuBar(w.hwnd);
+}
+
+// The game rewrote the list and took mounts away: asked once, Yes puts them
+// back, No lets them go.
+void OnAskLostMounts(MainWindow& w) {
+  std::vector<std::string> lost;
+  for (std::string& package : lost_mounts::Find(paths::GameFolder())) {
+    if (std::find(w.lostAsked.begin(), w.lostAsked.end(), package) == w.lostAsked.end()) {
+      lost.push_back(std::move(package));
+    }
+  }
+  if (lost.empty()) return;
+  w.lostAsked.insert(w.lostAsked.end(), lost.begin(), lost.end());
+  if (ui::ShowMessage(lost_mounts::Question(lost.size()), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    package_commands::Remount(g_packageUi, std::move(lost));
+  } else {
+    package_commands::ForgetLostMounts(g_packageUi, std::move(lost));
+  }
+}
+
 // For the test driver in another process, which cannot read a foreign menu
 // under Wine.
 LRESULT OnTestQueryMenuCheck(MainWindow& w, int id) {
@@ -382,6 +482,15 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case msg::kStartupDone:
       OnStartupDone(*w);
+      return 0;
+    case msg::kAskConflicts:
+      OnAskConflicts(*w, reinterpret_cast<packages::ConflictQuestion*>(lParam));
+      return 0;
+    case msg::kSetsChanged:
+      OnSetsChanged(*w);
+      return 0;
+    case msg::kAskLostMounts:
+      OnAskLostMounts(*w);
       return 0;
     case msg::kRefreshList:
       RefreshList(*w);

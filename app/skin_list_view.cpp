@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <map>
 
 #include "base/game_paths.h"
 #include "base/mount_list.h"
@@ -43,9 +44,19 @@ std::vector<Row> ReadRows(const std::string& gameFolder) {
   std::string mountList = mount_list::Load(gameFolder);
   // The hero name file is read once, not once per row.
   ini::Snapshot heroes = settings::ReadSnapshot(settings::HeroNameFile());
+  // How many mounted packages each recorded champion has.
+  std::map<std::string, int> mountedPerHero;
   for (Row& row : rows) {
     row.hero = settings::ReadFrom(heroes, row.fileName, settings::kKey, "未知");
-    row.state = mount_list::IsMounted(mountList, row.fileName) ? "挂载" : "未挂载";
+    std::string recorded = settings::ReadFrom(heroes, row.fileName, settings::kKey);
+    row.state = mount_list::IsMounted(mountList, row.fileName) ? kMounted : kNotMounted;
+    if (row.state == kMounted && !recorded.empty()) ++mountedPerHero[recorded];
+  }
+  // Two mounted packages of one champion fight over its files: which one
+  // the game shows is luck, so both are marked.
+  for (Row& row : rows) {
+    std::string recorded = settings::ReadFrom(heroes, row.fileName, settings::kKey);
+    if (row.state == kMounted && !recorded.empty() && mountedPerHero[recorded] > 1) row.state = kMountedInConflict;
   }
   return rows;
 }

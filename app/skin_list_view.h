@@ -21,10 +21,16 @@ enum Column { kNumber = 0, kFileName = 1, kHero = 2, kState = 3 };
 
 enum class SortMode { kNone = 0, kAscending = 1, kDescending = 2 };
 
+// The state column.
+inline constexpr char kMounted[] = "挂载";
+inline constexpr char kNotMounted[] = "未挂载";
+// Mounted, and another mounted package has the same recorded champion.
+inline constexpr char kMountedInConflict[] = "挂载(冲突)";
+
 struct Row {
   std::string fileName;
   std::string hero;
-  std::string state;  // "挂载" or "未挂载"
+  std::string state;  // kMounted, kNotMounted or kMountedInConflict
 };
 
 // What the list shows for the game folder, read from disk: the Skins folder's

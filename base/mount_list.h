@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/mount_list_text.h"
 
@@ -23,6 +24,10 @@ std::string TemporaryPath(std::string_view gameFolder);
 // reads as CR LF.
 std::string Load(std::string_view gameFolder);
 
+// The list as the game reads it: opened for reading only, so that a list
+// the player made read-only reads as what it holds (Load reads it as empty).
+std::string Peek(std::string_view gameFolder);
+
 // Replaces the file's whole content, without loading it first (the repair).
 // Fails, leaving the old file byte for byte, when the list is read-only or
 // held open by another program.
@@ -34,5 +39,17 @@ bool Edit(std::string_view gameFolder, const std::function<std::string(const std
 
 // Deletes a temporary file left behind by a process that died mid-write.
 void RemoveStrayTemporary(std::string_view gameFolder);
+
+// The record of what this program last wrote: once a record file is set,
+// every successful write also keeps the mount lines it wrote there (one
+// "Skins\<name>" per line), so that the program can tell later when the
+// game's own update or repair has rewritten the list. Empty: nothing kept.
+void SetRecordFile(std::string path);
+// The packages the program's last write left mounted; empty without a record.
+std::vector<std::string> RecordedPackages();
+// Takes `names` out of the record (the player chose to let them go).
+void ForgetRecorded(const std::vector<std::string>& names);
+// Without a record yet, records the list of `gameFolder` as it is now.
+void RecordIfMissing(std::string_view gameFolder);
 
 }  // namespace mount_list

@@ -95,15 +95,18 @@ std::string AppendMountLine(std::string_view content, std::string_view packageNa
   return out;
 }
 
-std::string RemoveMountLine(std::string_view content, std::string_view packageName) {
-  const std::string line = MountLine(packageName);
+namespace {
+
+// Removes every line `unwanted` says so of, each with one line break next to
+// it: the one after it, or for a last line without one, the one before it.
+template <class Predicate>
+std::string RemoveLinesWhere(std::string_view content, Predicate unwanted) {
   std::string out;
   out.reserve(content.size());
   // Where the last kept line ends in `out`, before its line break.
   size_t keptLineEnd = 0;
   for (const Line& l : SplitLines(content)) {
-    if (NamesLine(content.substr(l.begin, l.end - l.begin), line)) {
-      // A last line without a break of its own takes the break before it.
+    if (unwanted(content.substr(l.begin, l.end - l.begin))) {
       if (l.next == l.end) out.resize(keptLineEnd);
       continue;
     }
@@ -112,5 +115,32 @@ std::string RemoveMountLine(std::string_view content, std::string_view packageNa
   }
   return out;
 }
+
+// Whether the line starts with "Skins\" in any case: a line of this program's.
+bool IsMountLine(std::string_view line) {
+  return line.size() > kMountPrefix.size() && NamesLine(line.substr(0, kMountPrefix.size()), kMountPrefix);
+}
+
+}  // namespace
+
+std::string RemoveMountLine(std::string_view content, std::string_view packageName) {
+  const std::string line = MountLine(packageName);
+  return RemoveLinesWhere(content, [&](std::string_view candidate) { return NamesLine(candidate, line); });
+}
+
+std::vector<std::string> MountedPackages(std::string_view content) {
+  std::vector<std::string> names;
+  for (const Line& l : SplitLines(content)) {
+    std::string_view line = content.substr(l.begin, l.end - l.begin);
+    if (!IsMountLine(line)) continue;
+    std::string name(line.substr(kMountPrefix.size()));
+    bool seen = false;
+    for (const std::string& n : names) seen = seen || NamesLine(n, name);
+    if (!seen) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+std::string RemoveAllMountLines(std::string_view content) { return RemoveLinesWhere(content, IsMountLine); }
 
 }  // namespace mount_list

@@ -1,10 +1,11 @@
 // The text of the game's mount list (Game\ClientZips.txt): one archive path
 // per line, relative to the Game folder, lines joined by CR LF. These are the
-// pure rules; core/mount_list.h reads and writes the file.
+// pure rules; base/mount_list.h reads and writes the file.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mount_list {
 
@@ -38,5 +39,13 @@ std::string AppendMountLine(std::string_view text, std::string_view packageName)
 // one after it, or for a last line without one, the one before it. Every
 // other byte stays as it was.
 std::string RemoveMountLine(std::string_view text, std::string_view packageName);
+
+// The packages the text's mount lines name ("Skins\\<name>", the prefix in any
+// case), in order, each once.
+std::vector<std::string> MountedPackages(std::string_view text);
+
+// The text without any mount line: only the game's own lines stay, byte for
+// byte, as RemoveMountLine leaves them.
+std::string RemoveAllMountLines(std::string_view text);
 
 }  // namespace mount_list

@@ -68,6 +68,24 @@ bool Write(std::string_view file, std::string_view section, std::string_view key
                                     files::WidePath(file).c_str()) != FALSE;
 }
 
+std::vector<std::string> Sections(std::string_view file) {
+  // The names come back joined by zeros, cut at the buffer's end: grow it
+  // until they fit.
+  for (DWORD size = 4096;; size *= 4) {
+    std::vector<wchar_t> buffer(size, L'\0');
+    DWORD n = GetPrivateProfileSectionNamesW(buffer.data(), size, files::WidePath(file).c_str());
+    if (n + 2 >= size && size < (1u << 24)) continue;
+    std::vector<std::string> names;
+    for (const wchar_t* at = buffer.data(); *at; at += wcslen(at) + 1) names.push_back(files::Narrow(at));
+    return names;
+  }
+}
+
+bool RemoveSection(std::string_view file, std::string_view section) {
+  return WritePrivateProfileStringW(files::Widen(section).c_str(), nullptr, nullptr, files::WidePath(file).c_str()) !=
+         FALSE;
+}
+
 std::string ReadGameFolder() { return Read(SettingsFile(), kGameFolderSection, kKey); }
 bool WriteGameFolder(std::string_view folder) { return Write(SettingsFile(), kGameFolderSection, kKey, folder); }
 std::string ReadVersion() { return Read(SettingsFile(), kVersionSection, kKey); }

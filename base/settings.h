@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/ini_text.h"
 
@@ -32,6 +33,11 @@ std::string ReadFrom(const ini::Snapshot& snapshot, std::string_view section, st
 
 // Creates the file when missing (not its folder) and replaces an older value.
 bool Write(std::string_view file, std::string_view section, std::string_view key, std::string_view value);
+
+// The file's section names, in file order.
+std::vector<std::string> Sections(std::string_view file);
+// Removes a whole section.
+bool RemoveSection(std::string_view file, std::string_view section);
 
 // The two entries of the settings file.
 std::string ReadGameFolder();

@@ -40,6 +40,8 @@ class SilentUi : public packages::PackageUi {
   void RefreshList() override {}
   void ShowStatus(std::string_view) override {}
   void ClearStatus() override {}
+  void AskAboutConflicts(packages::ConflictQuestion) override {}
+  void SetsChanged() override {}
 };
 
 double Now() {

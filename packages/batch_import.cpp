@@ -4,6 +4,7 @@
 #include <commdlg.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,14 @@
 #include "packages/archive_extraction.h"
 #include "packages/character_snapshot.h"
 #include "packages/drop_text.h"
+#include "packages/hero_names.h"
 #include "packages/package_import.h"
 #include "packages/progress_report.h"
 #include "packages/scratch_folder.h"
 
 namespace batch_import {
 
-void Run(packages::PackageUi& ui, std::string_view droppedText) {
+void Run(packages::PackageUi& ui, std::string_view droppedText, const package_import::ConflictAnswers* answers) {
   const std::vector<std::string> items = drop_text::Items(droppedText);
   for (const std::string& item : items) {
     if (!drop_text::EndsWithZip(item)) {
@@ -68,6 +70,23 @@ void Run(packages::PackageUi& ui, std::string_view droppedText) {
     }
   }
 
+  // Mounted packages of the champions this batch brings, each asked about once.
+  std::vector<std::string> sameHero;
+  for (const std::string& item : items) {
+    std::string unpacked = scratch + "\\" + package_import::FileTitle(item);
+    std::string characters = unpacked + "\\Game\\DATA\\Characters";
+    if (!folder_ops::IsFolder(characters)) characters = unpacked + "\\DATA\\Characters";
+    std::string hero = hero_names::DisplayName(package_import::FirstSubfolder(characters));
+    for (std::string& package : package_import::MountedPackagesOfHero(game, hero)) {
+      if (std::find(sameHero.begin(), sameHero.end(), package) == sameHero.end()) sameHero.push_back(package);
+    }
+  }
+  if (!sameHero.empty() && !answers) {
+    scratch_folder::Reset();
+    ui.AskAboutConflicts({std::string(droppedText), sameHero});
+    return;
+  }
+
   const std::string skins = game_paths::SkinsFolder(game);
   if (!folder_ops::IsFolder(skins)) folder_ops::CreateFolderTree(skins);
   // All or none: a copy that fails takes back the copies made before it,
@@ -86,7 +105,7 @@ void Run(packages::PackageUi& ui, std::string_view droppedText) {
     }
   }
   // Every line in one write: the game never sees half a batch mounted.
-  if (!package_import::MountPackages(game, names)) {
+  if (!package_import::MountPackages(game, names, package_import::PausedBy(answers, sameHero))) {
     takeBackCopies(package_import::kMountFailed);
     return;
   }

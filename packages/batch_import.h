@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "packages/package_import.h"
 #include "packages/package_ui.h"
 
 namespace batch_import {
@@ -13,6 +14,8 @@ inline constexpr std::string_view kSomeThere = "全部挂载包必须未存在�
 
 // Checks every item's name, then every package's layout, then that none is
 // in the Skins folder yet; only then copies and mounts them all.
-void Run(packages::PackageUi& ui, std::string_view droppedText);
+// A package of a champion that has one mounted asks first, as a single
+// import does (package_import::HandleDrop).
+void Run(packages::PackageUi& ui, std::string_view droppedText, const package_import::ConflictAnswers* answers = nullptr);
 
 }  // namespace batch_import

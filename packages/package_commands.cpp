@@ -4,10 +4,13 @@
 
 #include "base/file_system.h"
 #include "base/folder_listing.h"
+#include "base/mount_list.h"
 #include "base/game_paths.h"
 #include "base/program_paths.h"
 #include "packages/character_snapshot.h"
 #include "packages/mount_switch.h"
+#include "packages/lost_mounts.h"
+#include "packages/mount_sets.h"
 #include "packages/move_to_data.h"
 #include "packages/operation_queue.h"
 #include "packages/package_import.h"
@@ -57,6 +60,32 @@ void Drop(PackageUi& ui, drop_target::DroppedFiles dropped) {
   });
 }
 
+void DropAgain(PackageUi& ui, std::string droppedText, package_import::ConflictAnswers answers) {
+  Queue(ui, [&ui, text = std::move(droppedText), answers = std::move(answers)] {
+    package_import::HandleDrop(ui, text, &answers);
+  });
+}
+
+void SaveSet(PackageUi& ui, std::string name) {
+  Queue(ui, [&ui, name = std::move(name)] { mount_sets::Save(ui, name); });
+}
+
+void RemoveSet(PackageUi& ui, std::string name) {
+  Queue(ui, [&ui, name = std::move(name)] { mount_sets::Remove(ui, name); });
+}
+
+void ApplySet(PackageUi& ui, std::string name) {
+  Queue(ui, [&ui, name = std::move(name)] { mount_sets::Apply(ui, name); });
+}
+
+void Remount(PackageUi& ui, std::vector<std::string> names) {
+  Queue(ui, [&ui, names = std::move(names)] { lost_mounts::Remount(ui, names); });
+}
+
+void ForgetLostMounts(PackageUi& ui, std::vector<std::string> names) {
+  Queue(ui, [names = std::move(names)] { lost_mounts::Forget(names); });
+}
+
 void Pause(PackageUi& ui, std::string fileName) {
   Queue(ui, [&ui, name = std::move(fileName)] { mount_switch::Pause(ui, name); });
 }
@@ -92,6 +121,8 @@ void Startup() {
     if (game.empty()) return;
     RemoveHalfCopies(game);
     character_snapshot::TakeIfMissing(game);
+    mount_list::SetRecordFile(lost_mounts::RecordFile());
+    mount_list::RecordIfMissing(game);
   });
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "packages/drop_target.h"
+#include "packages/package_import.h"
 #include "packages/package_ui.h"
 
 namespace package_commands {
@@ -19,6 +20,19 @@ namespace package_commands {
 // cannot hold is refused with a box that names it (kNameNotInCodePage);
 // nothing of that drop is imported.
 void Drop(packages::PackageUi& ui, drop_target::DroppedFiles dropped);
+
+// The same drop again, with the player's answers about its conflicts
+// (PackageUi::AskAboutConflicts).
+void DropAgain(packages::PackageUi& ui, std::string droppedText, package_import::ConflictAnswers answers);
+
+// 方案: saving the packages mounted now as a set, removing a set, mounting one.
+void SaveSet(packages::PackageUi& ui, std::string name);
+void RemoveSet(packages::PackageUi& ui, std::string name);
+void ApplySet(packages::PackageUi& ui, std::string name);
+
+// After the player's answer about mounts the game took away.
+void Remount(packages::PackageUi& ui, std::vector<std::string> names);
+void ForgetLostMounts(packages::PackageUi& ui, std::vector<std::string> names);
 
 // The box for dropped files whose names the program cannot open.
 std::string NameNotInCodePageMessage(const std::vector<std::string>& names);
@@ -44,8 +58,9 @@ void MoveToData(packages::PackageUi& ui, std::string fileName);
 
 // From the startup worker, once the Game folder is known: empties the
 // scratch folder, deletes copies into the Skins folder that a killed run
-// left half made, and takes the snapshot of the game's character tree if
-// this game folder has none yet. Queued like every operation, so it never
+// left half made, takes the snapshot of the game's character tree if this
+// game folder has none yet, and starts keeping the record of the mount
+// lines the program writes (lost_mounts.h). Queued like every operation, so it never
 // overlaps one.
 void Startup();
 

@@ -42,9 +42,40 @@ bool HoldsCharacterFolder(std::string_view unpacked) {
   return folder_ops::IsFolder(folder + "\\DATA\\Characters") || folder_ops::IsFolder(folder + "\\Game\\DATA\\Characters");
 }
 
-bool MountPackages(const std::string& game, const std::vector<std::string>& names) {
+std::string ConflictQuestionText(std::string_view mountedPackage) {
+  return "已挂载同一英雄的皮肤包：" + std::string(mountedPackage) + "，是否暂停它？";
+}
+
+std::vector<std::string> MountedPackagesOfHero(const std::string& game, std::string_view heroDisplayName) {
+  std::vector<std::string> same;
+  if (heroDisplayName.empty()) return same;
+  ini::Snapshot heroes = settings::ReadSnapshot(settings::HeroNameFile());
+  for (const std::string& package : mount_list::MountedPackages(mount_list::Load(game))) {
+    if (settings::ReadFrom(heroes, package, settings::kKey) == heroDisplayName &&
+        folder_ops::IsFile(game_paths::SkinPath(game, package))) {
+      same.push_back(package);
+    }
+  }
+  return same;
+}
+
+std::vector<std::string> PausedBy(const ConflictAnswers* answers, const std::vector<std::string>& candidates) {
+  std::vector<std::string> paused;
+  if (!answers) return paused;
+  for (const std::string& candidate : candidates) {
+    for (const std::string& chosen : answers->pause) {
+      if (candidate == chosen) paused.push_back(candidate);
+    }
+  }
+  return paused;
+}
+
+bool MountPackages(const std::string& game, const std::vector<std::string>& names,
+                   const std::vector<std::string>& pause) {
   bool written = mount_list::Edit(game, [&](const std::string& loaded) {
     std::string text = loaded;
+    for (const std::string& paused : pause) text = mount_list::RemoveMountLine(text, paused);
+    if (!text.empty() && !text::EndsWith(text, mount_list::kLineBreak)) text += mount_list::kLineBreak;
     bool first = true;
     for (const std::string& name : names) {
       // A line left by an earlier run for a missing archive is not doubled.
@@ -59,6 +90,9 @@ bool MountPackages(const std::string& game, const std::vector<std::string>& name
   std::string after = mount_list::Load(game);
   for (const std::string& name : names) {
     if (!mount_list::IsMounted(after, name)) return false;
+  }
+  for (const std::string& paused : pause) {
+    if (mount_list::IsMounted(after, paused)) return false;
   }
   return true;
 }
@@ -80,7 +114,8 @@ void RefuseIncompatible(PackageUi& ui) {
 
 // The worker part: the package is unpacked into the scratch folder and holds
 // a Character folder.
-void Import(PackageUi& ui, const std::string& path, progress_report::Report& report) {
+void Import(PackageUi& ui, const std::string& path, const ConflictAnswers* answers,
+            progress_report::Report& report) {
   const std::string game = paths::GameFolder();
   const std::string scratch = scratch_folder::Path();
   std::string characters = scratch + "\\Game\\DATA\\Characters";
@@ -100,6 +135,14 @@ void Import(PackageUi& ui, const std::string& path, progress_report::Report& rep
     ui.Show(kAlreadyThere, packages::kErrorBox);
     return;
   }
+  // A second package of a champion that has one mounted: the player decides
+  // whether the first is paused, then the drop comes back with the answers.
+  const std::vector<std::string> sameHero = MountedPackagesOfHero(game, hero_names::DisplayName(hero));
+  if (!sameHero.empty() && !answers) {
+    scratch_folder::Reset();
+    ui.AskAboutConflicts({path, sameHero});
+    return;
+  }
   // The copy comes before anything of the game changes, so that a package
   // that cannot be copied changes nothing.
   if (!atomic_file::Copy(path, target, kCopySuffix, report.Step(50, 100))) {
@@ -116,7 +159,7 @@ void Import(PackageUi& ui, const std::string& path, progress_report::Report& rep
     scratch_folder::Reset();
     return;
   }
-  if (!MountPackages(game, {name})) {
+  if (!MountPackages(game, {name}, PausedBy(answers, sameHero))) {
     champion.Undo();
     files::Delete(target);
     ui.Show(kMountFailed, packages::kErrorBox);
@@ -131,7 +174,7 @@ void Import(PackageUi& ui, const std::string& path, progress_report::Report& rep
 
 }  // namespace
 
-void ImportOne(PackageUi& ui, const std::string& path) {
+void ImportOne(PackageUi& ui, const std::string& path, const ConflictAnswers* answers) {
   if (!drop_text::EndsWithZip(path)) {
     ui.Show(kNotZip, packages::kErrorBox);
     return;
@@ -150,15 +193,15 @@ void ImportOne(PackageUi& ui, const std::string& path) {
     RefuseIncompatible(ui);
     return;
   }
-  Import(ui, path, report);
+  Import(ui, path, answers, report);
 }
 
-void HandleDrop(PackageUi& ui, std::string_view droppedText) {
+void HandleDrop(PackageUi& ui, std::string_view droppedText, const ConflictAnswers* answers) {
   if (drop_text::HoldsSeveralFiles(droppedText)) {
-    batch_import::Run(ui, droppedText);
+    batch_import::Run(ui, droppedText, answers);
     return;
   }
-  ImportOne(ui, text::ReplaceAll(droppedText, "\r\n", ""));
+  ImportOne(ui, text::ReplaceAll(droppedText, "\r\n", ""), answers);
 }
 
 }  // namespace package_import

@@ -19,13 +19,31 @@ inline constexpr std::string_view kCopyFailed = "复制皮肤包失败！";
 inline constexpr std::string_view kMountFailed =
     "挂载失败！无法写入游戏的挂载列表ClientZips.txt。\r\n请先关闭游戏，并确认它不是只读文件。皮肤包未导入。";
 
+// The player's answers about a drop's conflicts: the mounted packages of the
+// same champions to pause in the same operation (the others stay mounted).
+struct ConflictAnswers {
+  std::vector<std::string> pause;
+};
+
 // The drop handler's work for one Dropped-file text: several files go to the
 // batch import, one file is checked, unpacked and imported. Runs every step
-// on the calling thread (the operation worker).
-void HandleDrop(packages::PackageUi& ui, std::string_view droppedText);
+// on the calling thread (the operation worker). Without `answers`, a drop
+// that would mount a second package of a champion asks about it
+// (PackageUi::AskAboutConflicts) and imports nothing yet.
+void HandleDrop(packages::PackageUi& ui, std::string_view droppedText, const ConflictAnswers* answers = nullptr);
 
 // Checks, unpacks and imports one dropped file.
-void ImportOne(packages::PackageUi& ui, const std::string& path);
+void ImportOne(packages::PackageUi& ui, const std::string& path, const ConflictAnswers* answers = nullptr);
+
+// The question of a conflict, one per mounted package.
+std::string ConflictQuestionText(std::string_view mountedPackage);
+
+// The mounted packages (still in the Skins folder) whose recorded champion is
+// `heroDisplayName`; none for an empty name.
+std::vector<std::string> MountedPackagesOfHero(const std::string& game, std::string_view heroDisplayName);
+
+// The packages of `candidates` that the answers pause (none without answers).
+std::vector<std::string> PausedBy(const ConflictAnswers* answers, const std::vector<std::string>& candidates);
 
 // A copy into the Skins folder is made under the package's name followed by
 // this, and renamed when whole: a killed import never leaves a half-written
@@ -45,9 +63,11 @@ std::string PackageName(std::string_view droppedPath);
 bool HoldsCharacterFolder(std::string_view unpacked);
 
 // Appends the mount lines of `names` in one write of the mount list (each on
-// a line of its own, none after the last) and reads the list back. True
-// when every package counts as mounted afterwards.
-bool MountPackages(const std::string& game, const std::vector<std::string>& names);
+// a line of its own, none after the last), taking the lines of `pause` out in
+// the same write, and reads the list back. True when every package of
+// `names` counts as mounted afterwards and none of `pause` does.
+bool MountPackages(const std::string& game, const std::vector<std::string>& names,
+                   const std::vector<std::string>& pause = {});
 
 // The first subfolder of `folder` in the order the file system lists them,
 // passing over names that start with "."; empty when there is none.

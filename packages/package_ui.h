@@ -3,7 +3,9 @@
 // thread; the window implements them without blocking on its own thread.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace packages {
 
@@ -13,6 +15,13 @@ inline constexpr unsigned kErrorBox = 16;     // MB_OK | MB_ICONERROR
 inline constexpr unsigned kQuestionBox = 36;  // MB_YESNO | MB_ICONQUESTION
 inline constexpr unsigned kInfoBox = 64;      // MB_OK | MB_ICONINFORMATION
 inline constexpr int kYes = 6;                // IDYES
+
+// A drop would mount packages of champions that already have a package
+// mounted: the window asks about each of those, on its own thread.
+struct ConflictQuestion {
+  std::string droppedText;
+  std::vector<std::string> mountedSameHero;
+};
 
 struct PackageUi {
   virtual ~PackageUi() = default;
@@ -26,6 +35,12 @@ struct PackageUi {
   virtual void ShowStatus(std::string_view text) = 0;
   // Ends the passing text: the notice comes back.
   virtual void ClearStatus() = 0;
+  // Asks about every package of `question` whether to pause it, then drops
+  // the files again with the answers (package_commands::DropAgain). Never
+  // waits for the answers.
+  virtual void AskAboutConflicts(ConflictQuestion question) = 0;
+  // The saved mount sets changed (the menu shows them).
+  virtual void SetsChanged() = 0;
 };
 
 }  // namespace packages

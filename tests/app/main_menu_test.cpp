@@ -52,12 +52,13 @@ void ExpectItems(HMENU menu, const std::vector<Item>& expected) {
 
 TEST(MainMenuTest, MenuBarHasEveryMenuWithItsItems) {
   HMENU bar = main_menu::CreateMenuBar();
-  ASSERT_EQ(GetMenuItemCount(bar), 5);
+  ASSERT_EQ(GetMenuItemCount(bar), 6);
   EXPECT_EQ(Title(bar, 0), "菜单");
   EXPECT_EQ(Title(bar, 1), "编辑");
   EXPECT_EQ(Title(bar, 2), "查看");
   EXPECT_EQ(Title(bar, 3), "工具");
   EXPECT_EQ(Title(bar, 4), "帮助");
+  EXPECT_EQ(Title(bar, 5), "方案");
   ExpectItems(GetSubMenu(bar, 0), {{"显示/隐藏窗口", cmd::kShowHide, true}, {"-", 0, false}, {"退出", cmd::kExit, false}});
   ExpectItems(GetSubMenu(bar, 1),
               {{"刷新列表皮肤", cmd::kRefresh, false}, {"-", 0, false}, {"删除全部皮肤", cmd::kDeleteAll, false}});
@@ -69,6 +70,23 @@ TEST(MainMenuTest, MenuBarHasEveryMenuWithItsItems) {
                {"修复挂载无效", cmd::kRepairMountList, false},
                {"撤销修复", cmd::kUndoRepair, false}});
   ExpectItems(GetSubMenu(bar, 4), {{"反馈", cmd::kFeedback, false}, {"关于", cmd::kAbout, false}});
+  ExpectItems(GetSubMenu(bar, 5), {{"保存当前方案…", cmd::kSaveSet, false}, {"删除方案…", cmd::kDeleteSet, false}});
+  DestroyMenu(bar);
+}
+
+// Saved sets follow the two fixed items of 方案, below a separator, in the
+// order given; a new list replaces the old one.
+TEST(MainMenuTest, SavedSetsAreItemsOfTheSetsMenu) {
+  HMENU bar = main_menu::CreateMenuBar();
+  main_menu::ShowMountSets(bar, {"团战", "排位"});
+  main_menu::ShowMountSets(bar, {"排位", "娱乐"});
+  ExpectItems(GetSubMenu(bar, 5), {{"保存当前方案…", cmd::kSaveSet, false},
+                                   {"删除方案…", cmd::kDeleteSet, false},
+                                   {"-", 0, false},
+                                   {"排位", cmd::kFirstSet, false},
+                                   {"娱乐", cmd::kFirstSet + 1, false}});
+  main_menu::ShowMountSets(bar, {});
+  EXPECT_EQ(GetMenuItemCount(GetSubMenu(bar, 5)), 2);
   DestroyMenu(bar);
 }
 

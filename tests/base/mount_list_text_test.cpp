@@ -119,4 +119,13 @@ INSTANTIATE_TEST_SUITE_P(
         RemoveCase{{"GbkName"}, "x\r\nSkins\\\xDA\x5C.zip\r\n", "\xDA\x5C.zip", "x\r\n"}),
     test_support::CaseName());
 
+// What a mount set is made of, and what switching to one starts from.
+TEST(MountedPackagesTest, NamesEachMountLineOnceAndKeepsTheGamesLines) {
+  const std::string list = "Aatrox.zip\r\nSkins\\a.zip\r\nskins\\B.zip\r\nMySkins\\c.zip\r\nSkins\\A.ZIP\r\nYasuo.zip";
+  EXPECT_EQ(mount_list::MountedPackages(list), (std::vector<std::string>{"a.zip", "B.zip"}));
+  EXPECT_EQ(mount_list::RemoveAllMountLines(list), "Aatrox.zip\r\nMySkins\\c.zip\r\nYasuo.zip");
+  EXPECT_EQ(mount_list::RemoveAllMountLines("Skins\\a.zip"), "");
+  EXPECT_EQ(mount_list::MountedPackages("\r\nSkins\\\r\n"), std::vector<std::string>{});
+}
+
 }  // namespace

@@ -155,4 +155,19 @@ TEST_F(BatchImportTest, StaleScratchContentCannotPassForAPackage) {
   ExpectRefused(batch_import::kNotAllValid, before);
 }
 
+// A batch asks once about each mounted package of its champions.
+TEST_F(BatchImportTest, ChampionWithAMountedPackageAsksFirst) {
+  package_import::HandleDrop(ui_, MakePackage("old.zip", PackageEntries("DATA", "Ahri", "old")));
+  std::string a = MakePackage("a.zip", PackageEntries("DATA", "Ahri"));
+  std::string b = MakePackage("b.zip", PackageEntries("DATA", "Zed"));
+  auto before = GameFiles();
+  Drop({a, b});
+  ASSERT_EQ(ui_.conflicts().size(), 1u);
+  EXPECT_EQ(ui_.conflicts()[0].mountedSameHero, std::vector<std::string>{"old.zip"});
+  EXPECT_EQ(GameFiles(), before);
+  package_import::ConflictAnswers pause{{"old.zip"}};
+  package_import::HandleDrop(ui_, drop_text::FromPaths({a, b}), &pause);
+  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nYasuo.zip\r\nSkins\\a.zip\r\nSkins\\b.zip");
+}
+
 }  // namespace

@@ -34,6 +34,18 @@ void FakeUi::ClearStatus() {
   statuses_.emplace_back();
 }
 
+void FakeUi::AskAboutConflicts(packages::ConflictQuestion question) {
+  std::lock_guard<std::mutex> hold(lock_);
+  conflicts_.push_back(std::move(question));
+}
+
+void FakeUi::SetsChanged() {}
+
+std::vector<packages::ConflictQuestion> FakeUi::conflicts() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return conflicts_;
+}
+
 std::vector<std::string> FakeUi::statuses() const {
   std::lock_guard<std::mutex> hold(lock_);
   return statuses_;
@@ -54,6 +66,7 @@ void FakeUi::Clear() {
   shown_.clear();
   refreshes_ = 0;
   statuses_.clear();
+  conflicts_.clear();
 }
 
 const std::map<std::string, std::string> kStockGameFiles = {

@@ -31,11 +31,15 @@ class FakeUi : public packages::PackageUi {
   void RefreshList() override;
   void ShowStatus(std::string_view text) override;
   void ClearStatus() override;
+  void AskAboutConflicts(packages::ConflictQuestion question) override;
+  void SetsChanged() override;
 
   std::vector<Shown> shown() const;
   int refreshes() const;
   // Every passing text shown, and "" for each time it was cleared.
   std::vector<std::string> statuses() const;
+  // The conflict questions the operations handed to the window.
+  std::vector<packages::ConflictQuestion> conflicts() const;
   void Clear();
   int answer = packages::kYes;
 
@@ -44,6 +48,7 @@ class FakeUi : public packages::PackageUi {
   std::vector<Shown> shown_;
   int refreshes_ = 0;
   std::vector<std::string> statuses_;
+  std::vector<packages::ConflictQuestion> conflicts_;
 };
 
 // The stock files of the game that every test starts from: two champions

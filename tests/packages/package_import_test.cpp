@@ -233,4 +233,36 @@ TEST_F(PackageImportTest, DropsOnDifferentDrivesReadAsOneFile) {
   EXPECT_EQ(GameFiles(), before);
 }
 
+// A second package of a champion that has one mounted is not imported until
+// the player has answered; then the answer decides whether the first one is
+// paused in the same write of the list.
+TEST_F(PackageImportTest, SecondPackageOfAChampionAsksAboutTheFirst) {
+  HandleDrop(ui_, MakePackage("a.zip", PackageEntries("DATA", "Ahri", "first")));
+  std::string b = MakePackage("b.zip", PackageEntries("Game/DATA", "Ahri", "second"));
+  auto before = GameFiles();
+  HandleDrop(ui_, b);
+  ASSERT_EQ(ui_.conflicts().size(), 1u);
+  EXPECT_EQ(ui_.conflicts()[0].droppedText, b);
+  EXPECT_EQ(ui_.conflicts()[0].mountedSameHero, std::vector<std::string>{"a.zip"});
+  EXPECT_EQ(GameFiles(), before);
+  EXPECT_EQ(ScratchEntries(), std::vector<std::string>{});
+
+  package_import::ConflictAnswers pauseFirst{{"a.zip"}};
+  HandleDrop(ui_, b, &pauseFirst);
+  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nYasuo.zip\r\nSkins\\b.zip");
+  EXPECT_TRUE(test_support::FileExists(Skin("a.zip")));
+  EXPECT_EQ(ui_.conflicts().size(), 1u);
+}
+
+TEST_F(PackageImportTest, AnsweringNoKeepsBothMounted) {
+  HandleDrop(ui_, MakePackage("a.zip", PackageEntries("DATA", "Ahri", "first")));
+  package_import::ConflictAnswers keepBoth;
+  HandleDrop(ui_, MakePackage("b.zip", PackageEntries("DATA", "Ahri", "second")), &keepBoth);
+  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nYasuo.zip\r\nSkins\\a.zip\r\nSkins\\b.zip");
+  // Another champion, or a paused package of the same one, asks nothing.
+  ui_.Clear();
+  HandleDrop(ui_, MakePackage("c.zip", PackageEntries("DATA", "Aatrox")));
+  EXPECT_TRUE(ui_.conflicts().empty());
+}
+
 }  // namespace
