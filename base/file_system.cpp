@@ -45,15 +45,17 @@ std::wstring WidePath(std::string_view path) {
   } else {
     return wide;
   }
-  std::wstring out = prefix;
-  out.reserve(prefix.size() + wide.size());
-  for (size_t i = start; i < wide.size(); ++i) {
-    if (wide[i] == L'\\' && !out.empty() && out.back() == L'\\' && out.size() > prefix.size()) continue;
-    out += wide[i];
+  // GetFullPathNameW works on the text alone, at any length.
+  DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  std::wstring full(n, L'\0');
+  if (n == 0 || (n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr)) == 0 || n >= full.size()) {
+    full = wide;
+  } else {
+    full.resize(n);
   }
   // "C:\" keeps its backslash; any other folder loses a trailing one.
-  while (out.size() > prefix.size() + 3 && out.back() == L'\\') out.pop_back();
-  return out;
+  while (full.size() > 3 && full.back() == L'\\') full.pop_back();
+  return prefix + full.substr(start);
 }
 
 DWORD Attributes(std::string_view path) { return GetFileAttributesW(WidePath(path).c_str()); }

@@ -15,10 +15,11 @@
 
 namespace files {
 
-// The path as the wide API takes it: converted from the ANSI code page,
-// "\\?\" put in front of an absolute path (drive or UNC), "/" made "\",
-// repeated separators and a trailing one dropped (the "\\?\" form takes a
-// path exactly as written). A relative path stays relative.
+// The path as the wide API takes it: converted from the ANSI code page, and
+// an absolute path (drive or UNC) made whole first ("/" as "\", "." and
+// ".." resolved, repeated and trailing separators dropped: the "\\?\" form
+// takes a path exactly as written), then put in the "\\?\" form. A relative
+// path stays relative.
 std::wstring WidePath(std::string_view path);
 
 // Wide text to the ANSI code page; `lossless` (when given) says whether

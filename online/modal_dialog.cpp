@@ -11,7 +11,36 @@ struct EmptyTemplate {
   WORD menu, windowClass, title;
 };
 
+Form* FormOf(HWND dialog) { return reinterpret_cast<Form*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
+
+INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    return reinterpret_cast<Form*>(lParam)->OnInit(dialog) ? TRUE : FALSE;
+  }
+  Form* form = FormOf(dialog);
+  if (!form) return FALSE;
+  switch (message) {
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        if (form->OnOk(dialog)) EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      return form->OnCommand(dialog, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;
+    case WM_CTLCOLORSTATIC:
+      return TransparentLabel(reinterpret_cast<HDC>(wParam));
+    default:
+      return FALSE;
+  }
+}
+
 }  // namespace
+
+INT_PTR RunForm(HWND owner, Form& form) { return Run(owner, FormProc, reinterpret_cast<LPARAM>(&form)); }
 
 INT_PTR Run(HWND owner, DLGPROC proc, LPARAM param) {
   // DWORD-aligned, as the dialog manager wants.

@@ -14,6 +14,24 @@ namespace modal_dialog {
 // The procedure sets its caption, size and controls there.
 INT_PTR Run(HWND owner, DLGPROC proc, LPARAM param);
 
+// A small form: controls made in OnInit, OK (the default button or Enter)
+// handled by OnOk, Cancel and the close box ending it. Its labels draw on the
+// dialog's background.
+class Form {
+ public:
+  virtual ~Form() = default;
+  // Caption, size and controls. Returns whether the dialog manager should
+  // set the focus (false when OnInit set it).
+  virtual bool OnInit(HWND dialog) = 0;
+  // True ends the dialog with IDOK; false keeps it open for another try.
+  virtual bool OnOk(HWND dialog) = 0;
+  // Any other command of a control; true when handled.
+  virtual bool OnCommand(HWND dialog, int id, int code) { return false; }
+};
+
+// Runs `form` as a modal dialog over `owner`; IDOK or IDCANCEL.
+INT_PTR RunForm(HWND owner, Form& form);
+
 // Gives the dialog `width` × `height` (outer size), centred over its owner
 // or the screen.
 void SizeAndCentre(HWND dialog, int width, int height);

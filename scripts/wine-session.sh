@@ -18,6 +18,10 @@ wine_session_start() {
     local i
     for i in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
   fi
+  # The desktop's data folder of the session, for Wine's Recycle Bin: what
+  # the tests delete lands in the build tree, not in the user's own trash.
+  export XDG_DATA_HOME="$(dirname "$WINEPREFIX")/xdg-data"
+  mkdir -p "$XDG_DATA_HOME/Trash/files" "$XDG_DATA_HOME/Trash/info"
   # An already running server (a lingering one from an earlier command) is fine.
   "$WINESERVER" -p 2>/dev/null || true
   trap wine_session_stop EXIT

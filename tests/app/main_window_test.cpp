@@ -39,15 +39,8 @@ class MainWindowTest : public testing::Test {
     GetWindowRect(program_.MainWindow(), &r);
     test_packages::DragFilesOnto(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, std::vector<std::string>{path});
   }
-  int RowOf(const std::string& name) {
-    for (int row = 0; row < program_.ListRowCount(); ++row) {
-      if (program_.ListCell(row, 1) == name) return row;
-    }
-    return -1;
-  }
-  bool WaitState(const std::string& name, const std::string& state) {
-    return driver::WaitFor([&] { return RowOf(name) != -1 && program_.ListCell(RowOf(name), 3) == state; }, 15000);
-  }
+  int RowOf(const std::string& name) { return program_.RowOf(name); }
+  bool WaitState(const std::string& name, const std::string& state) { return program_.WaitRowState(name, state); }
   // The next box: its text, answered with `button`.
   std::string Answer(int button) {
     auto box = program_.WaitMessageBox(15000);
@@ -88,12 +81,8 @@ TEST_F(MainWindowTest, SecondPackageOfAChampionAsksAndTheListMarksThePair) {
 
 // Under Wine the Recycle Bin is the desktop's trash folder of the user.
 TEST_F(MainWindowTest, DeletedPackageCanBeTakenBackFromTheRecycleBin) {
-  // Wine names the user's Linux home folder in WINEHOMEDIR, as \??\Z:\root.
-  char home[MAX_PATH] = {};
-  ASSERT_GT(GetEnvironmentVariableA("WINEHOMEDIR", home, sizeof home), 4u);
-  std::string trash = std::string(home + 4) + "\\.local\\share\\Trash";
-  ASSERT_TRUE(test_support::MakeFolders(trash + "\\files"));
-  ASSERT_TRUE(test_support::MakeFolders(trash + "\\info"));
+  const std::string trash = driver::RecycleBinFolder();
+  ASSERT_FALSE(trash.empty());
   const std::string name = "回收-" + std::to_string(GetCurrentProcessId()) + ".zip";
   const std::string trashed = trash + "\\files\\" + name;
   StartReady();

@@ -684,6 +684,39 @@ MessageBoxInfo Program::ReadMessageBox(HWND box) const {
   return info;
 }
 
+int Program::RowOf(std::string_view name) const {
+  for (int row = 0; row < ListRowCount(); ++row) {
+    if (ListCell(row, 1) == name) return row;
+  }
+  return -1;
+}
+
+bool Program::WaitRowState(std::string_view name, std::string_view state, DWORD ms) const {
+  return WaitFor(
+      [&] {
+        int row = RowOf(name);
+        return row != -1 && ListCell(row, 3) == state;
+      },
+      ms);
+}
+
+std::string RecycleBinFolder() {
+  // XDG_DATA_HOME when the session sets it, else the Linux home folder that
+  // Wine names in WINEHOMEDIR, as \??\Z:\root.
+  char folder[MAX_PATH] = {};
+  std::string trash;
+  if (GetEnvironmentVariableA("XDG_DATA_HOME", folder, sizeof folder) > 0) {
+    trash = ToWindowsPath(folder) + "\\Trash";
+  } else if (GetEnvironmentVariableA("WINEHOMEDIR", folder, sizeof folder) > 4) {
+    trash = std::string(folder + 4) + "\\.local\\share\\Trash";
+  } else {
+    return {};
+  }
+  MakeFolders(trash + "\\files");
+  MakeFolders(trash + "\\info");
+  return trash;
+}
+
 bool Click(HWND window, int buttonId) {
   HWND button = GetDlgItem(window, buttonId);
   if (!button) return false;

@@ -121,6 +121,10 @@ class Program {
   std::string ListCell(int row, int column) const;
   std::vector<std::vector<std::string>> ListRows() const;
   bool SelectRow(int row) const;  // -1 clears the selection
+  // The row that shows the package `name`, or -1.
+  int RowOf(std::string_view name) const;
+  // Waits until the package's row shows `state` in the state column.
+  bool WaitRowState(std::string_view name, std::string_view state, DWORD ms = 15000) const;
   int SelectedRow() const;        // -1 without a selection
   int TopRow() const;             // the first row in view
   void ScrollListTo(int row) const;  // brings the row into view
@@ -184,6 +188,12 @@ class Program {
 // ends in. BM_CLICK fakes a press under mouse capture, and Wine drops that
 // press now and then when the window's activation arrives in between.
 bool Click(HWND window, int buttonId);
+
+// The Recycle Bin as Wine keeps it: the desktop's trash folder of the user
+// (XDG_DATA_HOME's Trash, which the test session points into the build
+// tree, or the Linux home's .local\share\Trash), made when missing as a
+// desktop has it. Its "files" folder holds what was deleted into it.
+std::string RecycleBinFolder();
 
 // The program's copies running in this session, by the windows they show.
 std::vector<DWORD> RunningProgramIds();

@@ -56,16 +56,8 @@ class PackageOperationsTest : public testing::Test {
 
   std::string MountList() { return ReadBytes(sandbox_.MountListPath()); }
 
-  // The row that shows the package `name`, or -1.
-  int RowOf(const std::string& name) {
-    for (int row = 0; row < program_.ListRowCount(); ++row) {
-      if (program_.ListCell(row, 1) == name) return row;
-    }
-    return -1;
-  }
-  bool WaitState(const std::string& name, const std::string& state) {
-    return driver::WaitFor([&] { return RowOf(name) != -1 && program_.ListCell(RowOf(name), 3) == state; }, 15000);
-  }
+  int RowOf(const std::string& name) { return program_.RowOf(name); }
+  bool WaitState(const std::string& name, const std::string& state) { return program_.WaitRowState(name, state); }
   // Selects the package's row and gives the command, as the context menu does.
   void CommandOn(const std::string& name, int command) {
     ASSERT_TRUE(program_.SelectRow(RowOf(name)));

@@ -216,23 +216,4 @@ TEST_F(SkinRemovalTest, ImportThenRemoveLeavesTheGameAsItWas) {
   EXPECT_EQ(after, before);
 }
 
-// The removed archive goes into the Recycle Bin, from where the player can
-// take it back. Under Wine that is the desktop's trash folder of the user,
-// which a desktop has; here it is made when missing.
-TEST_F(SkinRemovalTest, RemovedArchiveGoesToTheRecycleBin) {
-  // Wine names the user's Linux home folder in WINEHOMEDIR, as \??\Z:\root.
-  char home[MAX_PATH] = {};
-  ASSERT_GT(GetEnvironmentVariableA("WINEHOMEDIR", home, sizeof home), 4u);
-  std::string trash = std::string(home + 4) + "\\.local\\share\\Trash";
-  ASSERT_TRUE(test_support::MakeFolders(trash + "\\files"));
-  ASSERT_TRUE(test_support::MakeFolders(trash + "\\info"));
-  const std::string name = "回收站-" + std::to_string(GetCurrentProcessId()) + ".zip";
-  AddPackage(name, "");
-  skin_removal::RemoveOne(ui_, name);
-  EXPECT_FALSE(FileExists(Skin(name)));
-  EXPECT_EQ(ReadBytes(trash + "\\files\\" + name), "PK package " + name);
-  DeleteFileA((trash + "\\files\\" + name).c_str());
-  DeleteFileA((trash + "\\info\\" + name + ".trashinfo").c_str());
-}
-
 }  // namespace
