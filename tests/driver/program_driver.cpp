@@ -212,7 +212,7 @@ bool Program::Start() {
 namespace {
 
 struct FindContext {
-  DWORD pid;
+  DWORD pid;  // 0: windows of any process
   const char* className;
   std::vector<HWND> found;
 };
@@ -221,7 +221,7 @@ BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM lParam) {
   auto* ctx = reinterpret_cast<FindContext*>(lParam);
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
-  if (pid != ctx->pid) return TRUE;
+  if (ctx->pid != 0 && pid != ctx->pid) return TRUE;
   char cls[64] = {};
   GetClassNameA(hwnd, cls, sizeof cls);
   if (lstrcmpA(cls, ctx->className) == 0) ctx->found.push_back(hwnd);
@@ -562,15 +562,7 @@ std::vector<DWORD> RunningProgramIds() {
   std::set<DWORD> ids;
   for (const char* cls : {main_window::kClassName, game_folder_window::kClassName}) {
     FindContext ctx{0, cls, {}};
-    EnumWindows(
-        [](HWND hwnd, LPARAM lParam) -> BOOL {
-          auto* c = reinterpret_cast<FindContext*>(lParam);
-          char name[64] = {};
-          GetClassNameA(hwnd, name, sizeof name);
-          if (lstrcmpA(name, c->className) == 0) c->found.push_back(hwnd);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&ctx));
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&ctx));
     for (HWND h : ctx.found) {
       DWORD pid = 0;
       GetWindowThreadProcessId(h, &pid);
