@@ -30,10 +30,11 @@ TEST_F(MountSwitchTest, PauseTakesTheLineOutAndConfirms) {
   EXPECT_EQ(ui_.shown(), Only(kPaused, packages::kInfoBox));
 }
 
-TEST_F(MountSwitchTest, PauseLeavesLongerLinesAndOtherCase) {
+// The game's file system ignores case: a line in other case mounts the same package.
+TEST_F(MountSwitchTest, PauseLeavesLongerLinesAndTakesEveryCase) {
   SetList("Aatrox.zip\r\nSkins\\a.zip.zip\r\nSkins\\a.zip\r\nSkins\\A.ZIP\r\n");
   Pause(ui_, "a.zip", kMountedWord);
-  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nSkins\\a.zip.zip\r\nSkins\\A.ZIP\r\n");
+  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nSkins\\a.zip.zip\r\n");
   EXPECT_EQ(ui_.shown(), Only(kPaused, packages::kInfoBox));
 }
 
