@@ -206,7 +206,14 @@ bool Program::Start() {
   CloseHandle(pi.hThread);
   process_ = pi.hProcess;
   pid_ = pi.dwProcessId;
-  return true;
+  // The list view is read through structures placed in the program: they
+  // only match when the driver has the program's bitness (it is built in the
+  // same tree, so a mismatch is a broken build setup).
+  BOOL programWow64 = FALSE, driverWow64 = FALSE;
+  IsWow64Process(process_, &programWow64);
+  IsWow64Process(GetCurrentProcess(), &driverWow64);
+  EXPECT_EQ(programWow64, driverWow64) << "the driver and the program differ in bitness";
+  return programWow64 == driverWow64;
 }
 
 namespace {
