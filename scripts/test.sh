@@ -43,7 +43,7 @@ part_done "64-bit build"
 
 echo "== 32-bit Windows build (the release)"
 cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release >"$logs/win32-configure.log"
+  -DCMAKE_BUILD_TYPE=Release -DMUMIAN_TESTS=ON >"$logs/win32-configure.log"
 cmake --build build/win32
 if objdump -f build/win32/MumianSkinMounter.exe | grep -q 'file format pei-i386'; then
   echo "release: build/win32/MumianSkinMounter.exe is PE32"
