@@ -54,9 +54,19 @@ bool NamesLine(std::string_view candidate, std::string_view line) {
 }  // namespace
 
 std::string Normalise(std::string_view input) {
-  std::string out(input);
-  static constexpr std::string_view kBlank = "\r\n\r\n";
-  while (text::Contains(out, kBlank)) out = text::ReplaceAll(out, kBlank, kLineBreak);
+  // Each run of line breaks becomes one. Byte by byte, like SplitLines: a
+  // stray lead byte before a CR must not hide the blank lines after it.
+  std::string out;
+  out.reserve(input.size());
+  for (size_t at = 0; at < input.size();) {
+    if (input.substr(at, 2) == kLineBreak) {
+      out += kLineBreak;
+      at += 2;
+      while (input.substr(at, 2) == kLineBreak) at += 2;
+    } else {
+      out += input[at++];
+    }
+  }
   size_t begin = 0;
   size_t end = out.size();
   while (end - begin >= 2 && std::string_view(out).substr(begin, 2) == kLineBreak &&

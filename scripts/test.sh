@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
-# Runs every test of the project and builds the 32-bit release:
+# Runs every test of the project:
 #   0. the includes and libraries checked against the layers;
-#   1. native build of the portable logic with AddressSanitizer and UBSan;
+#   1. native build of the portable logic with AddressSanitizer and UBSan, its tests;
 #   2. the 64-bit Windows build, every test under wine64 on a virtual display;
-#   3. the 32-bit release build (PE32), compiled and linked only.
-# Installs what it needs first (scripts/setup.sh).
+#   3. the 32-bit build (the release, PE32) with its tests, every test under
+#      32-bit Wine through user-mode emulation, in a prefix of its own;
+#   4. each fuzz target a few seconds from its seed corpus (scripts/fuzz.sh);
+#   5. the benchmarks.
+# Installs what it needs first (scripts/setup.sh). Closes with one
+# "N passed, N failed" line over the three test runs and the fuzz targets.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
 
-bash scripts/setup.sh
-
 logs=$repo/build/logs
 mkdir -p "$logs"
 status=0
+times=()
+started=$SECONDS
+part_start=$SECONDS
+part_done() {
+  times+=("$1: $((SECONDS - part_start)) s")
+  part_start=$SECONDS
+}
+
+bash scripts/setup.sh
+part_done "setup"
 
 echo "== layering"
 python3 scripts/check_layers.py || status=1
@@ -21,15 +33,17 @@ python3 scripts/check_layers.py || status=1
 echo "== native build (sanitizers)"
 cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMUMIAN_SANITIZE=ON >"$logs/native-configure.log"
 cmake --build build/native
+part_done "native build"
 
 echo "== 64-bit Windows build"
 cmake -S . -B build/win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$logs/win64-configure.log"
 cmake --build build/win64
+part_done "64-bit build"
 
-echo "== 32-bit release build"
+echo "== 32-bit Windows build (the release)"
 cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DMUMIAN_TESTS=OFF >"$logs/win32-configure.log"
+  -DCMAKE_BUILD_TYPE=Release -DMUMIAN_TESTS=ON >"$logs/win32-configure.log"
 cmake --build build/win32
 if objdump -f build/win32/MumianSkinMounter.exe | grep -q 'file format pei-i386'; then
   echo "release: build/win32/MumianSkinMounter.exe is PE32"
@@ -37,31 +51,61 @@ else
   echo "release: build/win32/MumianSkinMounter.exe is not PE32" >&2
   status=1
 fi
+part_done "32-bit build"
 
 echo "== native tests"
 ctest --test-dir build/native --output-on-failure -j "$(nproc)" 2>&1 | tee "$logs/native-tests.log" || status=1
+part_done "native tests"
 
-echo "== tests under Wine"
+echo "== tests under Wine (64-bit)"
 (
   . scripts/wine-session.sh
   wine_session_start build/win64/wineprefix
   ctest --test-dir build/win64 --output-on-failure --timeout 300 -j 2 2>&1 | tee "$logs/wine-tests.log"
 ) || status=1
+part_done "64-bit tests"
+
+echo "== tests under 32-bit Wine (emulated)"
+(
+  . scripts/wine-session.sh
+  wine_session_start build/win32/wineprefix 32
+  ctest --test-dir build/win32 --output-on-failure --timeout 300 -j 2 2>&1 | tee "$logs/wine32-tests.log"
+) || status=1
+part_done "32-bit tests"
+
+echo "== fuzz targets"
+bash scripts/fuzz.sh 4 2>&1 | tee "$logs/fuzz.log" || status=1
+part_done "fuzz"
 
 if [ -f bench/run.sh ]; then
   echo "== benchmarks"
   bash bench/run.sh || status=1
+  part_done "benchmarks"
 fi
 
-# One closing line over both runs.
+echo "== times"
+times+=("total: $((SECONDS - started)) s")
+printf '  %s\n' "${times[@]}"
+
+# One closing line over the three test runs and the fuzz targets.
 passed=0; failed=0
-for log in "$logs/native-tests.log" "$logs/wine-tests.log"; do
+for log in "$logs/native-tests.log" "$logs/wine-tests.log" "$logs/wine32-tests.log"; do
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
   if [ -z "$line" ]; then status=1; failed=$((failed + 1)); continue; fi
   f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
   t=$(sed -E 's/.* failed out of ([0-9]+).*/\1/' <<<"$line")
+  echo "  $(basename "$log" .log): $((t - f)) of $t passed"
   passed=$((passed + t - f)); failed=$((failed + f))
 done
+line=$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed$' "$logs/fuzz.log" | tail -n 1 || true)
+if [ -z "$line" ]; then
+  status=1; failed=$((failed + 1))
+else
+  fp=$(sed -E 's/fuzz: ([0-9]+) passed.*/\1/' <<<"$line")
+  ff=$(sed -E 's/.* ([0-9]+) failed$/\1/' <<<"$line")
+  echo "  fuzz targets: $fp of $((fp + ff)) passed"
+  passed=$((passed + fp)); failed=$((failed + ff))
+fi
 [ "$failed" -eq 0 ] || status=1
 echo "$passed passed, $failed failed"
 exit "$status"

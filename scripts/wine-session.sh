@@ -1,10 +1,12 @@
 # Sourced: starts a persistent wineserver and a virtual display for one run of
 # programs under Wine, and stops both when the calling shell exits.
-#   wine_session_start PREFIX   (exports WINEPREFIX and DISPLAY)
+#   wine_session_start PREFIX [32]   (exports WINEPREFIX and DISPLAY; 32: the
+#   prefix of the 32-bit build, its programs run through 32-bit Wine)
 here_session=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 wine_session_start() {
   export WINEPREFIX=$(realpath -m "$1")
+  export MUMIAN_WINE_BITS=${2:-64}
   bash "$here_session/wine-prefix.sh" "$WINEPREFIX"
   . "$here_session/wine-env.sh"
   if [ -z "${MUMIAN_KEEP_DISPLAY:-}" ] || [ -z "${DISPLAY:-}" ]; then

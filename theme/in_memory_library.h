@@ -2,10 +2,12 @@
 // skin engine is carried inside the executable and never written to disk.
 //
 // Only what the engine needs of a system load is done: the mapping,
-// relocations, imports and the entry call. No thread-local storage, no
-// per-section protection, and the system's module list does not know the
-// library (its module and resource functions cannot find it), so the entry
-// point is called with instance 0.
+// relocations, imports, each page's access as its section asks (never
+// writable and executable at once; headers read only), on x64 the function
+// table of the exception directory (so that exceptions and stack walks pass
+// through the image), and the entry call. No thread-local storage, and the
+// system's module list does not know the library (its module and resource
+// functions cannot find it), so the entry point is called with instance 0.
 #pragma once
 
 #include <cstddef>

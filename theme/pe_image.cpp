@@ -26,6 +26,7 @@ constexpr size_t kOptDirectories64 = 112;
 
 constexpr uint32_t kExportDirectory = 0;
 constexpr uint32_t kImportDirectory = 1;
+constexpr uint32_t kExceptionDirectory = 3;
 constexpr uint32_t kRelocationDirectory = 5;
 
 uint16_t Read16(const uint8_t* p) {
@@ -63,15 +64,18 @@ uint64_t RoundUp(uint64_t value, uint64_t alignment) { return alignment * ((valu
 
 // "12" is an ordinal, "012", "+12" and "12a" are names: the text must be
 // exactly what the number prints as.
+// A number that does not fit in 64 bits is refused (no export has it).
 bool ParseDecimal(std::string_view text, int64_t& number) {
-  if (text.empty() || text.size() > 19) return false;
+  if (text.empty() || text.size() > 20) return false;
   bool negative = text[0] == '-';
   std::string_view digits = negative ? text.substr(1) : text;
   if (digits.empty() || (digits[0] == '0' && (digits.size() > 1 || negative))) return false;
   int64_t value = 0;
   for (char c : digits) {
     if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
+    int digit = c - '0';
+    if (value > (INT64_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
   }
   number = negative ? -value : value;
   return true;
@@ -120,6 +124,7 @@ bool ReadHeaders(const uint8_t* data, size_t size, Machine machine, Layout& layo
   };
   l.exports = directory(kExportDirectory);
   l.imports = directory(kImportDirectory);
+  l.exceptions = directory(kExceptionDirectory);
   l.relocations = directory(kRelocationDirectory);
   layout = l;
   return true;
@@ -191,6 +196,48 @@ bool ApplyRelocations(uint8_t* mapping, const Layout& layout, uint64_t delta) {
   return true;
 }
 
+bool PageAccess(const uint8_t* mapping, const Layout& layout, size_t pageSize, std::vector<PageRange>& ranges) {
+  ranges.clear();
+  if (pageSize == 0 || (pageSize & (pageSize - 1)) != 0) return false;
+  uint64_t pages = RoundUp(layout.imageSize, pageSize) / pageSize;
+  std::vector<uint8_t> access(static_cast<size_t>(pages), kNoAccess);
+  auto grant = [&](uint64_t begin, uint64_t end, uint8_t what) {
+    end = std::min<uint64_t>(end, layout.imageSize);
+    for (uint64_t page = begin / pageSize; page * pageSize < end; ++page) access[page] |= what;
+  };
+  grant(0, layout.headersSize, kRead);
+  for (uint16_t i = 0; i < layout.sectionCount; ++i) {
+    const uint8_t* s = mapping + layout.sectionTable + kSectionHeaderSize * i;
+    uint64_t virtualSize = Read32(s + 8), virtualAddress = Read32(s + 12), rawSize = Read32(s + 16);
+    uint32_t characteristics = Read32(s + 36);
+    // Sections at address 0 are not copied (CopySections); neither are they given pages.
+    if (virtualAddress == 0) continue;
+    uint8_t what = kNoAccess;
+    if (characteristics & kSectionRead) what |= kRead;
+    if (characteristics & kSectionWrite) what |= kRead | kWrite;
+    if (characteristics & kSectionExecute) what |= kExecute;
+    grant(virtualAddress, virtualAddress + std::max(virtualSize, rawSize), what);
+  }
+  for (uint64_t page = 0; page < pages; ++page) {
+    if ((access[page] & kWrite) && (access[page] & kExecute)) {
+      ranges.clear();
+      return false;
+    }
+    if (!ranges.empty() && ranges.back().access == access[page]) {
+      ranges.back().size += pageSize;
+    } else {
+      ranges.push_back({static_cast<size_t>(page * pageSize), pageSize, access[page]});
+    }
+  }
+  return true;
+}
+
+uint32_t ExceptionEntryCount(const Layout& layout) {
+  const DataDirectory& dir = layout.exceptions;
+  if (dir.virtualAddress == 0 || !Inside(dir.virtualAddress, dir.size, layout.imageSize)) return 0;
+  return dir.size / kRuntimeFunctionSize;
+}
+
 bool ResolveImports(uint8_t* mapping, const Layout& layout, ImportResolver& resolver) {
   if (layout.imports.virtualAddress == 0) return true;
   bool wide = layout.machine == Machine::kPe32Plus;
@@ -238,9 +285,14 @@ uint32_t FindExport(const uint8_t* mapping, size_t size, Machine machine, std::s
   uint32_t base = Read32(e + 16), functionCount = Read32(e + 20), nameCount = Read32(e + 24);
   uint64_t functions = Read32(e + 28), names = Read32(e + 32), nameOrdinals = Read32(e + 36);
 
+  // An address outside the mapping, or a forwarder inside the export
+  // directory, is no function of this module.
   auto function = [&](uint64_t index) -> uint32_t {
     if (index >= functionCount || !Inside(functions + 4 * index, 4, size)) return 0;
-    return Read32(mapping + functions + 4 * index);
+    uint32_t rva = Read32(mapping + functions + 4 * index);
+    if (rva >= size) return 0;
+    if (rva >= dir && rva - dir < l.exports.size) return 0;
+    return rva;
   };
 
   int64_t number;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace pe {
 
@@ -37,6 +38,10 @@ inline constexpr size_t kFileHeaderSize = 20;
 inline constexpr size_t kSectionHeaderSize = 40;
 inline constexpr size_t kImportDescriptorSize = 20;
 inline constexpr size_t kExportDirectorySize = 40;
+inline constexpr size_t kRuntimeFunctionSize = 12;  // one entry of the PE32+ exception directory
+inline constexpr uint32_t kSectionExecute = 0x20000000;
+inline constexpr uint32_t kSectionRead = 0x40000000;
+inline constexpr uint32_t kSectionWrite = 0x80000000;
 
 // NT headers with the standard optional header: 248 bytes for PE32, 264 for PE32+.
 size_t NtHeadersSize(Machine machine);
@@ -57,7 +62,7 @@ struct Layout {
   size_t sectionTable = 0;       // offset of the first section header
   size_t headersSize = 0;        // DOS header, NT headers and section table
   size_t imageSize = 0;          // size of the mapping
-  DataDirectory exports, imports, relocations;
+  DataDirectory exports, imports, exceptions, relocations;
 
   bool IsDll() const { return (characteristics & kFileDll) != 0; }
 };
@@ -87,6 +92,30 @@ void CopySections(const uint8_t* image, const Layout& layout, uint8_t* mapping);
 // mapping. An image without a relocation directory is left as it is.
 bool ApplyRelocations(uint8_t* mapping, const Layout& layout, uint64_t delta);
 
+// Page access of a mapped image.
+enum Access : uint8_t { kNoAccess = 0, kRead = 1, kWrite = 2, kExecute = 4 };
+
+// `size` bytes from `offset` of the mapping share one access.
+struct PageRange {
+  size_t offset = 0;
+  size_t size = 0;
+  uint8_t access = kNoAccess;
+};
+
+// The access each page of a mapping asks for, as ranges in address order that
+// cover the mapping rounded up to `pageSize` (a power of two): the pages of
+// the headers read only, the pages of each section what its characteristics
+// ask for (read, write, execute), every other page no access. Sections that
+// share a page share its access. `mapping` holds the copied headers.
+// false when some page would be writable and executable at once: such an
+// image is refused rather than left with code that can be rewritten.
+bool PageAccess(const uint8_t* mapping, const Layout& layout, size_t pageSize, std::vector<PageRange>& ranges);
+
+// The PE32+ exception directory of a mapping, as a count of 12-byte entries
+// at layout.exceptions.virtualAddress; 0 when there is none or it does not
+// lie inside the mapping (the image then cannot be unwound, but still runs).
+uint32_t ExceptionEntryCount(const Layout& layout);
+
 // Supplies imported libraries and functions.
 class ImportResolver {
  public:
@@ -105,7 +134,9 @@ bool ResolveImports(uint8_t* mapping, const Layout& layout, ImportResolver& reso
 
 // The offset of the export `name` in a mapped module of `size` bytes, or 0.
 // A text that is exactly the decimal form of a whole number is an ordinal;
-// anything else is an exported name, compared with letter case.
+// anything else is an exported name, compared with letter case. An address
+// outside the mapping is 0, and so is one inside the export directory: that
+// is a forwarder (a "library.function" text), which is not followed.
 uint32_t FindExport(const uint8_t* mapping, size_t size, Machine machine, std::string_view name);
 
 }  // namespace pe

@@ -35,6 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{{"CtrlZCuts"}, "A\r\nB\x1A" "C"s, "A\r\nB\r\n"},
         LoadCase{{"AlreadyClean"}, "Aatrox.zip\r\nSkins\\a.zip\r\n", "Aatrox.zip\r\nSkins\\a.zip\r\n"},
         LoadCase{{"BareLineFeedsUntouched"}, "A\n\nB", "A\n\nB\r\n"},
+        // CR LF is never the second byte of a GBK character: a stray lead
+        // byte at the end of a line hides no blank line after it.
+        LoadCase{{"BlankLinesAfterStrayLeadByteCollapse"}, "A\xA8\r\n\r\n\r\nB", "A\xA8\r\nB\r\n"},
         LoadCase{{"PairsTrimmedRepeatedly"}, "\r\n\r\nA\r\n\r\nB\r\n\r\n", "A\r\nB\r\n"}),
     test_support::CaseName());
 

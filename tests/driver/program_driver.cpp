@@ -210,13 +210,20 @@ bool Program::Start() {
   CloseHandle(pi.hThread);
   process_ = pi.hProcess;
   pid_ = pi.dwProcessId;
-  return true;
+  // The list view is read through structures placed in the program: they
+  // only match when the driver has the program's bitness (it is built in the
+  // same tree, so a mismatch is a broken build setup).
+  BOOL programWow64 = FALSE, driverWow64 = FALSE;
+  IsWow64Process(process_, &programWow64);
+  IsWow64Process(GetCurrentProcess(), &driverWow64);
+  EXPECT_EQ(programWow64, driverWow64) << "the driver and the program differ in bitness";
+  return programWow64 == driverWow64;
 }
 
 namespace {
 
 struct FindContext {
-  DWORD pid;
+  DWORD pid;  // 0: windows of any process
   const char* className;
   std::vector<HWND> found;
 };
@@ -225,7 +232,7 @@ BOOL CALLBACK CollectWindow(HWND hwnd, LPARAM lParam) {
   auto* ctx = reinterpret_cast<FindContext*>(lParam);
   DWORD pid = 0;
   GetWindowThreadProcessId(hwnd, &pid);
-  if (pid != ctx->pid) return TRUE;
+  if (ctx->pid != 0 && pid != ctx->pid) return TRUE;
   char cls[64] = {};
   GetClassNameA(hwnd, cls, sizeof cls);
   if (lstrcmpA(cls, ctx->className) == 0) ctx->found.push_back(hwnd);
@@ -583,15 +590,7 @@ std::vector<DWORD> RunningProgramIds() {
   std::set<DWORD> ids;
   for (const char* cls : {main_window::kClassName, game_folder_window::kClassName}) {
     FindContext ctx{0, cls, {}};
-    EnumWindows(
-        [](HWND hwnd, LPARAM lParam) -> BOOL {
-          auto* c = reinterpret_cast<FindContext*>(lParam);
-          char name[64] = {};
-          GetClassNameA(hwnd, name, sizeof name);
-          if (lstrcmpA(name, c->className) == 0) c->found.push_back(hwnd);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&ctx));
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&ctx));
     for (HWND h : ctx.found) {
       DWORD pid = 0;
       GetWindowThreadProcessId(h, &pid);

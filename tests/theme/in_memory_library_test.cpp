@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -184,7 +186,7 @@ TEST_F(InMemoryLibraryTest, CopiesShareTheModuleAndDestructionLeavesItLoaded) {
   EXPECT_EQ(Variable("LOADER_FIXTURE_CALLS"), "1:0;");
 }
 
-// --- malformed images: refused, and nothing stays reserved -------------------
+// --- page access of loaded images ----------------------------------------------
 
 uint32_t Read32(const Bytes& b, size_t at) {
   uint32_t v;
@@ -193,6 +195,167 @@ uint32_t Read32(const Bytes& b, size_t at) {
 }
 void Write32(Bytes& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 void Write16(Bytes& b, size_t at, uint16_t v) { std::memcpy(b.data() + at, &v, 2); }
+
+DWORD ProtectionAt(uintptr_t address) {
+  MEMORY_BASIC_INFORMATION info = {};
+  if (!VirtualQuery(reinterpret_cast<void*>(address), &info, sizeof info)) return 0;
+  return info.Protect;
+}
+
+// What a section's characteristics ask for, as Windows maps an image.
+DWORD ExpectedProtection(uint32_t characteristics) {
+  bool read = characteristics & pe::kSectionRead, write = characteristics & pe::kSectionWrite;
+  bool execute = characteristics & pe::kSectionExecute;
+  if (execute) return read ? PAGE_EXECUTE_READ : PAGE_EXECUTE;
+  if (write) return PAGE_READWRITE;
+  return read ? PAGE_READONLY : PAGE_NOACCESS;
+}
+
+class LoadedImageAccessTest : public testing::TestWithParam<const char*> {};
+
+// Headers read only; each page of each section what the section asks for;
+// no page of the mapping writable and executable at once.
+TEST_P(LoadedImageAccessTest, EverySectionHasTheAccessItsCharacteristicsAskFor) {
+  Bytes image = ReadFixture(GetParam());
+  ASSERT_GT(image.size(), 1024u);
+  pe::Layout layout = LayoutOf(image);
+  InMemoryLibrary library;
+  ASSERT_TRUE(library.Load(image.data(), image.size()));
+  uintptr_t base = library.Handle();
+  EXPECT_EQ(ProtectionAt(base), static_cast<DWORD>(PAGE_READONLY));
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  int sections = 0;
+  for (size_t i = 0; i < layout.sectionCount; ++i) {
+    size_t s = layout.sectionTable + 40 * i;
+    uint32_t virtualSize = Read32(image, s + 8), virtualAddress = Read32(image, s + 12);
+    uint32_t rawSize = Read32(image, s + 16), characteristics = Read32(image, s + 36);
+    std::string name(reinterpret_cast<const char*>(image.data() + s), strnlen(reinterpret_cast<const char*>(image.data() + s), 8));
+    uint32_t end = virtualAddress + std::max(virtualSize, rawSize);
+    for (uint32_t page = virtualAddress; page < end; page += system.dwPageSize) {
+      ASSERT_EQ(ProtectionAt(base + page), ExpectedProtection(characteristics))
+          << GetParam() << " " << name << " at +" << std::hex << page;
+    }
+    ++sections;
+  }
+  EXPECT_GE(sections, 3);
+  for (uintptr_t at = base; at < base + layout.imageSize;) {
+    MEMORY_BASIC_INFORMATION info = {};
+    ASSERT_TRUE(VirtualQuery(reinterpret_cast<void*>(at), &info, sizeof info));
+    EXPECT_NE(info.Protect, static_cast<DWORD>(PAGE_EXECUTE_READWRITE)) << std::hex << at - base;
+    EXPECT_NE(info.Protect, static_cast<DWORD>(PAGE_EXECUTE_WRITECOPY)) << std::hex << at - base;
+    at = reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+  }
+  EXPECT_TRUE(library.Unload());
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, LoadedImageAccessTest,
+                         testing::Values("loader_fixture.dll", "loader_program.exe", "theme_engine.dll"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
+
+TEST(LoadedImageAccessTest, ImageWithAWritableCodeSectionIsRefused) {
+  Bytes image = ReadFixture("loader_fixture.dll");
+  pe::Layout layout = LayoutOf(image);
+  size_t text = layout.sectionTable;  // the first section is .text
+  ASSERT_EQ(std::string(reinterpret_cast<const char*>(image.data() + text)), ".text");
+  Write32(image, text + 36, Read32(image, text + 36) | pe::kSectionWrite);
+  SetEnvironmentVariableA("LOADER_FIXTURE_CALLS", nullptr);
+  InMemoryLibrary library;
+  EXPECT_FALSE(library.Load(image.data(), image.size()));
+  EXPECT_EQ(Variable("LOADER_FIXTURE_CALLS"), "");  // its code never ran
+  EXPECT_TRUE(IsFree(layout.imageBase));
+}
+
+// --- exceptions through a 64-bit image ------------------------------------------
+#if defined(_WIN64)
+
+// The callbacks that UnwindCallThrough calls, in this program's own code.
+int ThrowFromCallback(int value) { throw std::runtime_error("thrown at " + std::to_string(value)); }
+
+std::vector<void*> g_frames;
+int CaptureFrames(int value) {
+  void* frames[64];
+  USHORT n = RtlCaptureStackBackTrace(0, 64, frames, nullptr);
+  g_frames.assign(frames, frames + n);
+  return value;
+}
+
+bool InsideProgram(void* address) {
+  MEMORY_BASIC_INFORMATION info = {};
+  return VirtualQuery(address, &info, sizeof info) && info.AllocationBase == GetModuleHandleA(nullptr);
+}
+
+class UnwindTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    image_ = ReadFixture("loader_unwind.dll");
+    ASSERT_NE(LayoutOf(image_).exceptions.size, 0u);
+    ASSERT_TRUE(library_.Load(image_.data(), image_.size()));
+  }
+  void TearDown() override { library_.Unload(); }
+
+  bool InsideLibrary(void* address) const {
+    auto a = reinterpret_cast<uintptr_t>(address);
+    return a >= library_.Handle() && a < library_.Handle() + LayoutOf(image_).imageSize;
+  }
+
+  Bytes image_;
+  InMemoryLibrary library_;
+};
+
+TEST_F(UnwindTest, ExceptionRaisedInsideTheLibraryIsCaughtThere) {
+  auto caught = As<DWORD (*)(DWORD)>(library_.ExportAddress("UnwindCatch"));
+  ASSERT_NE(caught, nullptr);
+  EXPECT_EQ(caught(0xE0001234u), 0xE0001234u);
+  EXPECT_EQ(caught(0xE0005678u), 0xE0005678u);  // and again: the library is left as it was
+}
+
+TEST_F(UnwindTest, CppExceptionOfTheCallerPassesThroughTheLibrary) {
+  auto through = As<int (*)(int (*)(int), int)>(library_.ExportAddress("UnwindCallThrough"));
+  ASSERT_NE(through, nullptr);
+  std::string what;
+  try {
+    through(ThrowFromCallback, 10);
+  } catch (const std::runtime_error& e) {
+    what = e.what();
+  }
+  EXPECT_EQ(what, "thrown at 13");
+  EXPECT_EQ(through([](int v) { return v * 2; }, 10), 26 + 15);
+}
+
+TEST_F(UnwindTest, StackWalkFromACallbackReachesTheCallerBeyondTheLibrary) {
+  auto through = As<int (*)(int (*)(int), int)>(library_.ExportAddress("UnwindCallThrough"));
+  ASSERT_NE(through, nullptr);
+  g_frames.clear();
+  through(CaptureFrames, 1);
+  size_t inLibrary = g_frames.size();
+  for (size_t i = 0; i < g_frames.size(); ++i) {
+    if (InsideLibrary(g_frames[i])) {
+      inLibrary = i;
+      break;
+    }
+  }
+  ASSERT_LT(inLibrary, g_frames.size()) << "no frame of the library in " << g_frames.size() << " frames";
+  ASSERT_LT(inLibrary + 1, g_frames.size());
+  EXPECT_TRUE(InsideProgram(g_frames[inLibrary + 1])) << "the walk stopped or strayed after the library";
+}
+
+TEST_F(UnwindTest, UnloadRemovesTheFunctionTable) {
+  DWORD64 base = 0;
+  auto code = static_cast<DWORD64>(library_.ExportAddress("UnwindCallThrough"));
+  ASSERT_NE(RtlLookupFunctionEntry(code, &base, nullptr), nullptr);
+  EXPECT_EQ(base, library_.Handle());
+  ASSERT_TRUE(library_.Unload());
+  EXPECT_EQ(RtlLookupFunctionEntry(code, &base, nullptr), nullptr);
+}
+
+#endif
+
+// --- malformed images: refused, and nothing stays reserved -------------------
+
 
 // File offset of an address inside the image.
 size_t FileOffset(const Bytes& b, const pe::Layout& l, uint32_t rva) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -36,12 +37,12 @@ uint64_t Get64(const Bytes& b, size_t at) {
   return v;
 }
 
-bool Wide(Machine m) { return m == Machine::kPe32Plus; }
+constexpr bool Wide(Machine m) { return m == Machine::kPe32Plus; }
 
 // File offsets of the image's fields, for the tests that damage them.
 constexpr size_t kNt = 64;
 constexpr size_t kOptional = kNt + 24;
-size_t SectionTable(Machine m) { return kOptional + (Wide(m) ? 240 : 224); }
+constexpr size_t SectionTable(Machine m) { return kOptional + (Wide(m) ? 240 : 224); }
 size_t Directory(Machine m, int index) { return kOptional + (Wide(m) ? 112 : 96) + 8 * index; }
 // .data (addresses 0x2000 to 0x2400) lies at file offset 0x600.
 size_t DataAt(uint32_t rva) { return 0x600 + (rva - 0x2000); }
@@ -83,11 +84,13 @@ Bytes BuildImage(Machine m) {
   Put32(b, s + 12, 0x1000);
   Put32(b, s + 16, 0x200);
   Put32(b, s + 20, 0x400);
+  Put32(b, s + 36, pe::kSectionRead | pe::kSectionExecute);
   std::memcpy(&b[s + 40], ".data", 5);
   Put32(b, s + 48, 0x400);
   Put32(b, s + 52, 0x2000);
   Put32(b, s + 56, 0x400);
   Put32(b, s + 60, 0x600);
+  Put32(b, s + 76, pe::kSectionRead | pe::kSectionWrite);
   b[0x400] = 0xC3;
 
   // Exports: ordinal base 1; "Attach" is ordinal 1, ordinal 2 has no name.
@@ -259,14 +262,126 @@ TEST_P(PeImageTest, FindsExportsByNameWithCaseAndByDecimalOrdinal) {
   EXPECT_EQ(find("01"), 0u);
   EXPECT_EQ(find("+1"), 0u);
   EXPECT_EQ(find("99999999999999999999"), 0u);
+  EXPECT_EQ(find("9999999999999999999"), 0u);   // past 64 bits: refused, not wrapped
+  EXPECT_EQ(find("9223372036854775807"), 0u);
+  EXPECT_EQ(find("-9223372036854775807"), 0u);
   EXPECT_EQ(find(""), 0u);
   EXPECT_EQ(pe::FindExport(nullptr, 0, m, "Attach"), 0u);
+}
+
+// Function addresses that are no code of the module: a forwarder's text in
+// the export directory, and an address past the mapping.
+TEST_P(PeImageTest, ExportsOutsideTheMappingOrInsideTheDirectoryAreNotFound) {
+  Machine m = GetParam();
+  for (uint32_t rva : {0x2010u, 0x207Fu, 0x3000u, 0xFFFFFFF0u}) {
+    Bytes image = BuildImage(m);
+    Put32(image, DataAt(0x2040), rva);
+    Mapped mapped;
+    ASSERT_TRUE(Map(image, m, mapped));
+    EXPECT_EQ(pe::FindExport(mapped.mapping.data(), mapped.mapping.size(), m, "Attach"), 0u) << std::hex << rva;
+    EXPECT_EQ(pe::FindExport(mapped.mapping.data(), mapped.mapping.size(), m, "1"), 0u) << std::hex << rva;
+    EXPECT_EQ(pe::FindExport(mapped.mapping.data(), mapped.mapping.size(), m, "2"), 0x1010u);
+  }
+  Bytes image = BuildImage(m);
+  Put32(image, DataAt(0x2040), 0x2080);  // just past the directory: an ordinary address
+  Mapped mapped;
+  ASSERT_TRUE(Map(image, m, mapped));
+  EXPECT_EQ(pe::FindExport(mapped.mapping.data(), mapped.mapping.size(), m, "Attach"), 0x2080u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Machines, PeImageTest, testing::Values(Machine::kPe32, Machine::kPe32Plus),
                          [](const testing::TestParamInfo<Machine>& info) {
                            return info.param == Machine::kPe32 ? std::string("Pe32") : std::string("Pe32Plus");
                          });
+
+// --- page access ---------------------------------------------------------------
+
+using Ranges = std::vector<pe::PageRange>;
+
+std::string Describe(const Ranges& ranges) {
+  std::string s;
+  for (const pe::PageRange& r : ranges) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%zx+%zx:%s%s%s ", r.offset, r.size, r.access & pe::kRead ? "r" : "-",
+                  r.access & pe::kWrite ? "w" : "-", r.access & pe::kExecute ? "x" : "-");
+    s += line;
+  }
+  return s;
+}
+
+struct AccessCase : test_support::NamedCase {
+  void (*change)(Bytes& image);
+  const char* expected;  // Describe() of the ranges with 4 KiB pages; nullptr: refused
+};
+
+constexpr size_t kText = SectionTable(Machine::kPe32);
+constexpr size_t kData = kText + 40;
+
+const AccessCase kAccess[] = {
+    {{"CodeReadExecuteDataReadWrite"}, [](Bytes&) {}, "0+1000:r-- 1000+1000:r-x 2000+1000:rw- "},
+    {{"WriteImpliesRead"}, [](Bytes& b) { Put32(b, kData + 36, pe::kSectionWrite); },
+     "0+1000:r-- 1000+1000:r-x 2000+1000:rw- "},
+    {{"ExecuteOnly"}, [](Bytes& b) { Put32(b, kText + 36, pe::kSectionExecute); },
+     "0+1000:r-- 1000+1000:--x 2000+1000:rw- "},
+    {{"NoAccessAsked"}, [](Bytes& b) { Put32(b, kData + 36, 0); }, "0+1000:r-- 1000+1000:r-x 2000+1000:--- "},
+    {{"PagesOfNoSectionHaveNoAccess"}, [](Bytes& b) { Put32(b, kOptional + 56, 0x5000); },
+     "0+1000:r-- 1000+1000:r-x 2000+1000:rw- 3000+2000:--- "},
+    {{"SectionLargerThanItsFileData"}, [](Bytes& b) { Put32(b, kData + 8, 0x1800); },
+     "0+1000:r-- 1000+1000:r-x 2000+2000:rw- "},
+    {{"SectionWritableAndExecutable"},
+     [](Bytes& b) { Put32(b, kText + 36, pe::kSectionRead | pe::kSectionWrite | pe::kSectionExecute); }, nullptr},
+    {{"CodeAndDataSharingAPage"}, [](Bytes& b) {
+       Put32(b, kOptional + 32, 0x200);  // section alignment below the page size
+       Put32(b, kData + 12, 0x1200);
+     }, nullptr},
+    {{"ReadOnlySectionsSharingAPage"}, [](Bytes& b) {
+       Put32(b, kOptional + 32, 0x200);
+       Put32(b, kData + 12, 0x1200);
+       Put32(b, kData + 36, pe::kSectionRead);
+       Put32(b, kOptional + 56, 0x1600);
+     }, "0+1000:r-- 1000+1000:r-x "},
+};
+
+class PageAccessTest : public testing::TestWithParam<AccessCase> {};
+
+TEST_P(PageAccessTest, EachPageGetsWhatItsSectionsAsk) {
+  Bytes image = BuildImage(Machine::kPe32);
+  GetParam().change(image);
+  Mapped mapped;
+  ASSERT_TRUE(Map(image, Machine::kPe32, mapped));
+  Ranges ranges;
+  bool accepted = pe::PageAccess(mapped.mapping.data(), mapped.layout, 0x1000, ranges);
+  if (!GetParam().expected) {
+    EXPECT_FALSE(accepted) << Describe(ranges);
+    EXPECT_TRUE(ranges.empty());
+    return;
+  }
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(Describe(ranges), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, PageAccessTest, testing::ValuesIn(kAccess), test_support::CaseName());
+
+TEST(PageAccessTest, PageSizeMustBeAPowerOfTwo) {
+  Mapped mapped;
+  ASSERT_TRUE(Map(BuildImage(Machine::kPe32Plus), Machine::kPe32Plus, mapped));
+  Ranges ranges;
+  EXPECT_FALSE(pe::PageAccess(mapped.mapping.data(), mapped.layout, 0, ranges));
+  EXPECT_FALSE(pe::PageAccess(mapped.mapping.data(), mapped.layout, 0x1800, ranges));
+  EXPECT_TRUE(pe::PageAccess(mapped.mapping.data(), mapped.layout, 0x2000, ranges));
+  EXPECT_EQ(Describe(ranges), "0+2000:r-x 2000+2000:rw- ");
+}
+
+TEST(ExceptionDirectoryTest, EntriesCountedOnlyInsideTheMapping) {
+  pe::Layout layout;
+  layout.imageSize = 0x3000;
+  layout.exceptions = {0x2000, 10 * 12 + 5};
+  EXPECT_EQ(pe::ExceptionEntryCount(layout), 10u);
+  layout.exceptions = {0x2FF0, 24};
+  EXPECT_EQ(pe::ExceptionEntryCount(layout), 0u);
+  layout.exceptions = {0, 24};
+  EXPECT_EQ(pe::ExceptionEntryCount(layout), 0u);
+}
 
 // --- malformed images ----------------------------------------------------------
 
@@ -404,6 +519,10 @@ TEST(PeImageMutationTest, MutatedImagesAreRefusedOrHandledInBounds) {
         pe::ResolveImports(mapped.mapping.data(), mapped.layout, resolver)) {
       pe::FindExport(mapped.mapping.data(), mapped.mapping.size(), m, "Attach");
       pe::FindExport(mapped.mapping.data(), mapped.mapping.size(), m, "2");
+    }
+    if (mapped.layout.imageSize <= (1u << 20)) {
+      std::vector<pe::PageRange> ranges;
+      pe::PageAccess(mapped.mapping.data(), mapped.layout, 0x1000, ranges);
     }
   }
   EXPECT_EQ(laidOut + refused, 10000);

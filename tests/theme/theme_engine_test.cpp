@@ -111,24 +111,24 @@ Probe Look(HWND frame) {
   return p;
 }
 
+// A named CALLBACK: a lambda converts to a cdecl pointer, which 32-bit
+// EnumWindows cannot take.
+BOOL CALLBACK FindVisibleDialog(HWND hwnd, LPARAM lParam) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  char cls[16] = {};
+  GetClassNameA(hwnd, cls, sizeof cls);
+  if (pid == GetCurrentProcessId() && std::string(cls) == "#32770" && IsWindowVisible(hwnd)) {
+    *reinterpret_cast<HWND*>(lParam) = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND FindProcessDialog() {
-  struct Search {
-    HWND found = nullptr;
-  } search;
-  EnumWindows(
-      [](HWND hwnd, LPARAM lParam) -> BOOL {
-        DWORD pid = 0;
-        GetWindowThreadProcessId(hwnd, &pid);
-        char cls[16] = {};
-        GetClassNameA(hwnd, cls, sizeof cls);
-        if (pid == GetCurrentProcessId() && std::string(cls) == "#32770" && IsWindowVisible(hwnd)) {
-          reinterpret_cast<Search*>(lParam)->found = hwnd;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  HWND found = nullptr;
+  EnumWindows(FindVisibleDialog, reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 DWORD WINAPI ShowBox(LPVOID) {
