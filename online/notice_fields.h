@@ -20,7 +20,7 @@ std::string StatusText(const Fields& fields);
 
 // True for a version number: digits in groups separated by single dots
 // ("2", "2.8.0"). What a login portal's footer leaves between "版" and "本"
-// (as in "版权所有 © 2026 本站") is not one.
+// (as in a footer "版权所有 2026 本站") is not one.
 bool IsVersionNumber(std::string_view text);
 
 // True when the page named a version number and it differs from `running`,

@@ -66,6 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(removed == expected);
     if (!mount_list::IsMounted(text, name)) FUZZ_CHECK(removed == text);
+
+    // Switching to a mount set starts from the text without any mount line:
+    // it names no package any more, and every package it named was mounted.
+    std::string bare = mount_list::RemoveAllMountLines(text);
+    FUZZ_CHECK(mount_list::MountedPackages(bare).empty());
+    for (const std::string& package : mount_list::MountedPackages(text)) {
+      FUZZ_CHECK(mount_list::IsMounted(text, package));
+      FUZZ_CHECK(!mount_list::IsMounted(bare, package));
+    }
   }
   return 0;
 }
