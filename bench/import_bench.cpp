@@ -25,6 +25,7 @@ extern "C" {
 
 #include "base/folder_ops.h"
 #include "base/program_paths.h"
+#include "bench/bench_clock.h"
 #include "packages/character_snapshot.h"
 #include "packages/package_import.h"
 #include "packages/package_ui.h"
@@ -44,16 +45,7 @@ class SilentUi : public packages::PackageUi {
   void SetsChanged() override {}
 };
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+double Now() { return bench::NowSeconds(); }
 
 void RemoveTree(const std::string& path) { folder_ops::RemoveFolderTree(path); }
 

@@ -11,6 +11,7 @@
 
 #include "app/skin_list_view.h"
 #include "base/program_paths.h"
+#include "bench/bench_clock.h"
 
 namespace {
 
@@ -42,27 +43,20 @@ std::string LayOut(int count) {
   return game;
 }
 
-double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // The fastest of several refreshes after one warm-up: other load on the
 // machine only ever adds time.
 double TimeRefresh(HWND list, const std::string& game, int expectedRows) {
   std::vector<double> times;
   for (int run = 0; run < 12; ++run) {
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
+    double start = bench::NowSeconds();
     std::vector<skin_list::Row> rows = skin_list::ReadRows(game);
     skin_list::Fill(list, rows);
-    QueryPerformanceCounter(&end);
+    double end = bench::NowSeconds();
     if (static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) != expectedRows) {
       std::printf("list_refresh: expected %d rows\n", expectedRows);
       ExitProcess(1);
     }
-    if (run > 0) times.push_back(Milliseconds(start, end));
+    if (run > 0) times.push_back(1000.0 * (end - start));
   }
   return *std::min_element(times.begin(), times.end());
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/command_ids.h"
+#include "bench/bench_clock.h"
 #include "online/contact_dialog.h"
 #include "online/feedback_window.h"
 #include "tests/driver/program_driver.h"
@@ -36,16 +37,8 @@ constexpr double kBeforeLongestUnansweredMs = 2031;
 constexpr char kSandboxParent[] = "C:\\mumian-bench";
 constexpr int kStartRuns = 3;
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER counter;
-  QueryPerformanceCounter(&counter);
-  return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+// Milliseconds.
+double Now() { return 1000.0 * bench::NowSeconds(); }
 
 void Fail(const char* what) {
   std::printf("window_wait: %s\n", what);
