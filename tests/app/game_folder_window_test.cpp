@@ -138,9 +138,7 @@ TEST_F(GameFolderWindowTest, ClosingTheWindowEndsTheProgram) {
   HWND window = StartToGameFolderWindow();
   ASSERT_NE(window, nullptr);
   PostMessageA(window, WM_CLOSE, 0, 0);
-  DWORD code = 1;
-  ASSERT_TRUE(program_.WaitExit(10000, &code));
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(program_.ExitCodeWithin(10000), 0u);
 }
 
 TEST(ResetGameFolderTest, EmptiesTheSettingAndRestartsIntoTheGameFolderWindow) {

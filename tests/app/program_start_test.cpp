@@ -40,9 +40,7 @@ TEST_F(ProgramStartTest, ExitEndsWithCodeZero) {
   ASSERT_TRUE(program.Start());
   ASSERT_TRUE(program.WaitReady());
   program.Command(cmd::kExit);
-  DWORD code = 1;
-  ASSERT_TRUE(program.WaitExit(10000, &code));
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(program.ExitCodeWithin(10000), 0u);
 }
 
 TEST_F(ProgramStartTest, CloseHidesAndShowHideBringsItBack) {
@@ -150,9 +148,7 @@ TEST(ProgramLocationTest, RefusesToRunFromTheTemporaryFolder) {
   EXPECT_FALSE(box->hasYes);
   EXPECT_TRUE(box->errorIcon);
   ASSERT_TRUE(program.Press(box->hwnd, IDOK));
-  DWORD code = 1;
-  ASSERT_TRUE(program.WaitExit(10000, &code));
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(program.ExitCodeWithin(10000), 0u);
 }
 
 // Under any ANSI code page but 936 the program says, in Chinese and English,
@@ -214,8 +210,12 @@ bool StartUnix(const std::wstring& program, const std::wstring& arguments) {
 }
 
 // Whether a new file can be made in the folder (removed again at once).
+// Every probe has a name of its own: an immutable folder still lets an
+// existing file be rewritten, so a probe left behind (made just before the
+// folder turned immutable, then not removable) must not answer again.
 bool CanWriteIn(const std::string& folder) {
-  std::string probe = folder + "\\probe.tmp";
+  static int probes = 0;
+  std::string probe = folder + "\\probe-" + std::to_string(++probes) + ".tmp";
   if (!test_support::WriteBytes(probe, "x")) return false;
   DeleteFileA(probe.c_str());
   return true;
@@ -264,9 +264,7 @@ TEST_F(ProgramStartTest, UnwritableProgramFolderIsRefusedAtStart) {
   EXPECT_EQ(box->text, main_window::kFolderNotWritable);
   EXPECT_TRUE(box->errorIcon);
   program.Press(box->hwnd, IDOK);
-  DWORD code = 1;
-  ASSERT_TRUE(program.WaitExit(10000, &code));
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(program.ExitCodeWithin(10000), 0u);
   EXPECT_EQ(test_support::ReadBytes(sandbox_.SettingsPath()), before);
   EXPECT_FALSE(FolderExists(sandbox_.ProgramPath("zip")));
 }

@@ -35,9 +35,7 @@ TEST_F(SingleInstanceTest, SecondCopyIsRefusedAndFirstKeepsItsState) {
   EXPECT_FALSE(box->hasCancel);
   EXPECT_TRUE(box->errorIcon);
   ASSERT_TRUE(second.Press(box->hwnd, IDOK));
-  DWORD code = 1;
-  ASSERT_TRUE(second.WaitExit(10000, &code));
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(second.ExitCodeWithin(10000), 0u);
 
   EXPECT_TRUE(first.Running());
   EXPECT_FALSE(first.Visible());

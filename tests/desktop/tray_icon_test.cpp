@@ -70,9 +70,7 @@ TEST_F(TrayIconTest, TaskbarRestartAddsTheIconAgain) {
 TEST_F(TrayIconTest, ExitRemovesTheIcon) {
   ASSERT_TRUE(program_.TrayIconPresent());
   program_.Command(cmd::kExit);
-  DWORD code = 1;
-  ASSERT_TRUE(program_.WaitExit(10000, &code));
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(program_.ExitCodeWithin(10000), 0u);
   EXPECT_FALSE(program_.TrayIconPresent());
 }
 

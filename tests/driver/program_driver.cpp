@@ -343,6 +343,12 @@ bool Program::WaitExit(DWORD ms, DWORD* exitCode) {
   return true;
 }
 
+std::optional<DWORD> Program::ExitCodeWithin(DWORD ms) {
+  DWORD code = 0;
+  if (!WaitExit(ms, &code)) return std::nullopt;
+  return code;
+}
+
 void Program::Kill() {
   if (!process_) return;
   if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {

@@ -99,6 +99,9 @@ class Program {
   // Main window found and enabled (the startup worker has finished).
   bool WaitReady(DWORD ms = 10000);
   bool WaitExit(DWORD ms, DWORD* exitCode = nullptr);
+  // The exit code once the process has ended within `ms`; nothing if it
+  // is still running.
+  std::optional<DWORD> ExitCodeWithin(DWORD ms);
   void Kill();
   bool Running() const;
   DWORD ProcessId() const { return pid_; }

@@ -150,9 +150,7 @@ TEST_P(UpdateYesTest, YesOpensOnlyWebAddressesAndEndsTheProgram) {
   auto box = program_.WaitMessageBox(15000);
   ASSERT_TRUE(box.has_value());
   ASSERT_TRUE(program_.Press(box->hwnd, IDYES));
-  DWORD code = 1;
-  ASSERT_TRUE(program_.WaitExit(10000, &code));
-  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(program_.ExitCodeWithin(10000), 0u);
   if (GetParam().opened) {
     ASSERT_TRUE(shell.WaitOpened(1));
     EXPECT_EQ(shell.Opened().front(), GetParam().download);
