@@ -331,9 +331,22 @@ bool Program::WaitMainWindow(DWORD ms) {
 
 bool Program::WaitReady(DWORD ms) {
   DWORD start = GetTickCount();
-  if (!WaitMainWindow(ms)) return false;
-  DWORD left = ms - std::min<DWORD>(ms, GetTickCount() - start);
-  return WaitFor([&] { return IsWindowEnabled(main_) != FALSE; }, left);
+  bool ready = WaitMainWindow(ms);
+  if (ready) {
+    DWORD left = ms - std::min<DWORD>(ms, GetTickCount() - start);
+    ready = WaitFor([&] { return IsWindowEnabled(main_) != FALSE; }, left);
+  }
+  if (!ready) {
+    // Said on the test's output: a start that never became usable is
+    // otherwise a bare "false" in a log of a run that cannot be repeated.
+    std::fprintf(stderr, "program not ready after %lu ms: %s, %s\n", static_cast<unsigned long>(ms),
+                 Running() ? "running" : "ended", !main_ ? "no main window" : "main window disabled");
+    for (HWND box : MessageBoxes()) {
+      MessageBoxInfo info = ReadMessageBox(box);
+      std::fprintf(stderr, "  box \"%s\": %s\n", info.caption.c_str(), info.text.c_str());
+    }
+  }
+  return ready;
 }
 
 bool Program::WaitExit(DWORD ms, DWORD* exitCode) {
