@@ -366,7 +366,11 @@ void Program::Kill() {
   if (!process_) return;
   if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
     TerminateProcess(process_, 1);
-    WaitForSingleObject(process_, 5000);
+    // Until it is gone: a program still ending holds the single-instance
+    // event, and the next test's program would meet it.
+    if (WaitForSingleObject(process_, 30000) != WAIT_OBJECT_0) {
+      std::fprintf(stderr, "program %lu did not end within 30 s of being killed\n", static_cast<unsigned long>(pid_));
+    }
   }
   CloseHandle(process_);
   process_ = nullptr;
