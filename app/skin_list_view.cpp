@@ -41,22 +41,25 @@ std::vector<Row> ReadRows(const std::string& gameFolder) {
 
   // One load serves every row: the states shown then come from one version of
   // the list even while another program rewrites it.
-  std::string mountList = mount_list::Load(gameFolder);
+  const mount_list::MountedLines mounted(mount_list::Load(gameFolder));
   // The hero name file is read once, not once per row.
   ini::Snapshot heroes = settings::ReadSnapshot(settings::HeroNameFile());
   // How many mounted packages each recorded champion has.
   std::map<std::string, int> mountedPerHero;
-  for (Row& row : rows) {
+  std::vector<std::string> recorded(rows.size());  // the champion recorded at import, if any
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Row& row = rows[i];
     row.hero = settings::ReadFrom(heroes, row.fileName, settings::kKey, "未知");
-    std::string recorded = settings::ReadFrom(heroes, row.fileName, settings::kKey);
-    row.state = mount_list::IsMounted(mountList, row.fileName) ? kMounted : kNotMounted;
-    if (row.state == kMounted && !recorded.empty()) ++mountedPerHero[recorded];
+    recorded[i] = settings::ReadFrom(heroes, row.fileName, settings::kKey);
+    row.state = mounted.Contains(row.fileName) ? kMounted : kNotMounted;
+    if (row.state == kMounted && !recorded[i].empty()) ++mountedPerHero[recorded[i]];
   }
   // Two mounted packages of one champion fight over its files: which one
   // the game shows is luck, so both are marked.
-  for (Row& row : rows) {
-    std::string recorded = settings::ReadFrom(heroes, row.fileName, settings::kKey);
-    if (row.state == kMounted && !recorded.empty() && mountedPerHero[recorded] > 1) row.state = kMountedInConflict;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].state == kMounted && !recorded[i].empty() && mountedPerHero[recorded[i]] > 1) {
+      rows[i].state = kMountedInConflict;
+    }
   }
   return rows;
 }

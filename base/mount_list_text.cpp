@@ -51,6 +51,19 @@ bool NamesLine(std::string_view candidate, std::string_view line) {
   return true;
 }
 
+// The line with its single-byte ASCII letters folded, whole characters
+// stepped over as NamesLine does: two lines name each other exactly when
+// their folded forms are equal.
+std::string Folded(std::string_view line) {
+  std::string out(line);
+  for (size_t at = 0; at < out.size();) {
+    size_t n = text::CharLength(out, at);
+    if (n == 1) out[at] = text::FoldAscii(out[at]);
+    at += n;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string Normalise(std::string_view input) {
@@ -99,6 +112,14 @@ bool IsMounted(std::string_view content, std::string_view packageName) {
   return false;
 }
 
+MountedLines::MountedLines(std::string_view content) {
+  for (const Line& l : SplitLines(content)) folded_.insert(Folded(content.substr(l.begin, l.end - l.begin)));
+}
+
+bool MountedLines::Contains(std::string_view packageName) const {
+  return folded_.count(Folded(MountLine(packageName))) != 0;
+}
+
 std::string AppendMountLine(std::string_view content, std::string_view packageName) {
   std::string out(content);
   out += MountLine(packageName);
@@ -140,13 +161,12 @@ std::string RemoveMountLine(std::string_view content, std::string_view packageNa
 
 std::vector<std::string> MountedPackages(std::string_view content) {
   std::vector<std::string> names;
+  std::unordered_set<std::string> seen;  // folded
   for (const Line& l : SplitLines(content)) {
     std::string_view line = content.substr(l.begin, l.end - l.begin);
     if (!IsMountLine(line)) continue;
     std::string name(line.substr(kMountPrefix.size()));
-    bool seen = false;
-    for (const std::string& n : names) seen = seen || NamesLine(n, name);
-    if (!seen) names.push_back(std::move(name));
+    if (seen.insert(Folded(name)).second) names.push_back(std::move(name));
   }
   return names;
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace mount_list {
@@ -30,6 +31,17 @@ std::string MountLine(std::string_view packageName);
 // a line cannot swallow the line break. A longer line ("Skins\a.zip.zip") or
 // one with more in front ("MySkins\a.zip") names another archive.
 bool IsMounted(std::string_view text, std::string_view packageName);
+
+// IsMounted for many packages of one text: the text is split once, and each
+// question is a lookup (the list view asks it for every package).
+class MountedLines {
+ public:
+  explicit MountedLines(std::string_view text);
+  bool Contains(std::string_view packageName) const;
+
+ private:
+  std::unordered_set<std::string> folded_;  // every line, ASCII letters folded
+};
 
 // The text followed directly by the mount line, with no line break after it.
 std::string AppendMountLine(std::string_view text, std::string_view packageName);

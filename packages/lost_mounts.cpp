@@ -14,9 +14,9 @@ std::string RecordFile() { return settings::ConfigFolder() + "\\挂载记录.txt
 std::vector<std::string> Find(const std::string& game) {
   std::vector<std::string> lost;
   if (game.empty()) return lost;
-  std::string list = mount_list::Peek(game);
+  const mount_list::MountedLines mounted(mount_list::Peek(game));
   for (const std::string& package : mount_list::RecordedPackages()) {
-    if (!mount_list::IsMounted(list, package) && folder_ops::IsFile(game_paths::SkinPath(game, package))) {
+    if (!mounted.Contains(package) && folder_ops::IsFile(game_paths::SkinPath(game, package))) {
       lost.push_back(package);
     }
   }
@@ -32,9 +32,9 @@ void Remount(packages::PackageUi& ui, const std::vector<std::string>& names) {
   // Only what is still missing and still there: the list may have changed
   // since the question.
   std::vector<std::string> back;
-  std::string list = mount_list::Load(game);
+  const mount_list::MountedLines mounted(mount_list::Load(game));
   for (const std::string& package : names) {
-    if (!mount_list::IsMounted(list, package) && folder_ops::IsFile(game_paths::SkinPath(game, package))) {
+    if (!mounted.Contains(package) && folder_ops::IsFile(game_paths::SkinPath(game, package))) {
       back.push_back(package);
     }
   }

@@ -55,8 +55,11 @@ struct MountedCase : test_support::NamedCase {
 
 class MountedTest : public testing::TestWithParam<MountedCase> {};
 
+// The one-question answer and the many-question answer the list view uses
+// must agree on every case.
 TEST_P(MountedTest, FindsMountLineAnywhere) {
   EXPECT_EQ(mount_list::IsMounted(GetParam().text, GetParam().package), GetParam().mounted);
+  EXPECT_EQ(mount_list::MountedLines(GetParam().text).Contains(GetParam().package), GetParam().mounted);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Folding applies to ASCII letters only, never to a GBK trail byte
         // that happens to be a letter (81 41 and 81 61 are two characters).
         MountedCase{{"GbkNotFolded"}, "Skins\\\xB1\xED.zip\r\n", "\xB1\xCD.zip", false},
-        MountedCase{{"GbkTrailLetterNotFolded"}, "Skins\\\x81\x41.zip\r\n", "\x81\x61.zip", false}),
+        MountedCase{{"GbkTrailLetterNotFolded"}, "Skins\\\x81\x41.zip\r\n", "\x81\x61.zip", false},
+        // A lone lead byte ends the line: the name's last byte is not paired.
+        MountedCase{{"LoneLeadByteAtLineEnd"}, "Skins\\a\x81\r\n", "a\x81", true},
+        MountedCase{{"NameWithLineBreakIsNeverMounted"}, "Skins\\a\r\nb.zip\r\n", "a\r\nb.zip", false}),
     test_support::CaseName());
 
 TEST(AppendMountLineTest, AddsLineWithoutTrailingBreak) {

@@ -48,6 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string added = mount_list::AppendMountLine(loaded, name);
   if (plainName) FUZZ_CHECK(mount_list::IsMounted(added, name));
 
+  // The list view's many-question answer agrees with IsMounted.
+  for (std::string_view text : {bytes, std::string_view(loaded), std::string_view(added)}) {
+    FUZZ_CHECK(mount_list::MountedLines(text).Contains(name) == mount_list::IsMounted(text, name));
+  }
+
   // Removal: nothing left that counts as mounted, and exactly the lines that
   // counted are gone with one break each; every other byte stays as it was.
   for (std::string_view text : {bytes, std::string_view(loaded), std::string_view(added)}) {
