@@ -110,9 +110,8 @@ TEST_F(MainWindowTest, MountSetsAreSavedSwitchedAndDeleted) {
   StartReady();
   auto saveAs = [&](const std::string& name) {
     program_.Command(cmd::kSaveSet);
-    HWND dialog = nullptr;
-    ASSERT_TRUE(driver::WaitFor([&] { return (dialog = FindWindowA("#32770", mount_set_name_dialog::kTitle)); },
-                                5000));
+    HWND dialog = program_.WaitDialog(mount_set_name_dialog::kTitle);
+    ASSERT_NE(dialog, nullptr);
     SendDlgItemMessageA(dialog, mount_set_name_dialog::kNameId, WM_SETTEXT, 0,
                         reinterpret_cast<LPARAM>(name.c_str()));
     ASSERT_TRUE(program_.Press(dialog, IDOK));
@@ -139,9 +138,8 @@ TEST_F(MainWindowTest, MountSetsAreSavedSwitchedAndDeleted) {
   EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\b.zip");
 
   program_.Command(cmd::kDeleteSet);
-  HWND dialog = nullptr;
-  ASSERT_TRUE(
-      driver::WaitFor([&] { return (dialog = FindWindowA("#32770", mount_set_choice_dialog::kTitle)); }, 5000));
+  HWND dialog = program_.WaitDialog(mount_set_choice_dialog::kTitle);
+  ASSERT_NE(dialog, nullptr);
   SendDlgItemMessageA(dialog, mount_set_choice_dialog::kListId, LB_SETCURSEL, 0, 0);
   ASSERT_TRUE(program_.Press(dialog, IDOK));
   std::string sets = sandbox_.ProgramPath("Config\\方案.ini");

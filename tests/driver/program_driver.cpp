@@ -592,6 +592,24 @@ HWND Program::WaitWindow(const char* className, DWORD ms) const {
   return found;
 }
 
+HWND Program::WaitDialog(const char* caption, DWORD ms) const {
+  HWND found = nullptr;
+  WaitFor(
+      [&] {
+        for (HWND h : TopLevelWindows(pid_, "#32770")) {
+          char text[256] = {};
+          GetWindowTextA(h, text, sizeof text);
+          if (IsWindowVisible(h) && lstrcmpA(text, caption) == 0) {
+            found = h;
+            return true;
+          }
+        }
+        return false;
+      },
+      ms);
+  return found;
+}
+
 std::string Program::BalloonText() const {
   for (HWND h : TopLevelWindows(pid_, "tooltips_class32")) {
     if (!IsWindowVisible(h)) continue;

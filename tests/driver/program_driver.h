@@ -149,6 +149,10 @@ class Program {
 
   // Other top-level windows of the process, by class or title.
   HWND WaitWindow(const char* className, DWORD ms = 5000) const;
+  // A dialog of the process with this caption, once it is shown: a dialog
+  // that builds its controls in WM_INITDIALOG has its caption before its
+  // buttons, and only becomes visible when they are all there.
+  HWND WaitDialog(const char* caption, DWORD ms = 5000) const;
   // The text of the visible balloon tip (tooltip window) of the process.
   std::string BalloonText() const;
   bool WaitBalloon(std::string_view text, DWORD ms = 5000) const;
