@@ -28,11 +28,26 @@ enum : UINT {
   kSetsChanged = WM_APP + 6,
   // Packages the game took away were found by a refresh: ask about them.
   kAskLostMounts = WM_APP + 7,
+  // lParam: a std::vector<std::string>* of packages whose lost-mount answer
+  // has been carried out; they may be asked about again. The window deletes it.
+  kLostMountsHandled = WM_APP + 8,
+  // Every operation asked for has finished: a waiting end of the program
+  // (退出, a restart, the end of the session) goes ahead.
+  kOperationsIdle = WM_APP + 9,
+  // lParam: a std::vector<champion_backup::Backup>* listed by the operation
+  // worker for "恢复英雄数据…"; the window asks which and deletes it.
+  kHeroBackupsListed = WM_APP + 10,
   // For the test driver only. wParam: a command id; returns 1 when its menu
   // item is checked. A driver in another process cannot read check marks
   // itself: Wine does not expose a foreign menu handle's items.
   kTestQueryMenuCheck = WM_APP + 100,
+  // For the test driver only. lParam: a number the window sets as its
+  // property kTestSyncProperty once it handles this message: every message
+  // posted to the window before it has been handled by then.
+  kTestSync = WM_APP + 101,
 };
+
+inline constexpr char kTestSyncProperty[] = "MumianTestSync";
 
 // Posts the notice text to the window; the text is freed if the window is gone.
 bool PostNotice(HWND window, std::string_view text);

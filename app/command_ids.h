@@ -18,6 +18,7 @@ enum : int {
   kResetGameFolder = 1301,  // 工具 "重置游戏路径"
   kRepairMountList = 1302,  // 工具 "修复挂载无效"
   kUndoRepair = 1303,       // 工具 "撤销修复"
+  kRestoreHeroData = 1304,  // 工具 "恢复英雄数据…"
 
   kFeedback = 1401,  // 帮助 "反馈"
   kAbout = 1402,     // 帮助 "关于"

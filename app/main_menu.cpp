@@ -48,7 +48,8 @@ HMENU CreateMenuBar() {
   AddPopup(bar, "工具",
            BuildPopup({{"重置游戏路径", cmd::kResetGameFolder, false},
                        {"修复挂载无效", cmd::kRepairMountList, false},
-                       {"撤销修复", cmd::kUndoRepair, false}}));
+                       {"撤销修复", cmd::kUndoRepair, false},
+                       {"恢复英雄数据…", cmd::kRestoreHeroData, false}}));
   AddPopup(bar, "帮助", BuildPopup({{"反馈", cmd::kFeedback, false}, {"关于", cmd::kAbout, false}}));
   AddPopup(bar, "方案",
            BuildPopup({{"保存当前方案…", cmd::kSaveSet, false}, {"删除方案…", cmd::kDeleteSet, false}}));

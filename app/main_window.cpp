@@ -11,12 +11,14 @@
 
 #include "app/app_messages.h"
 #include "app/command_ids.h"
+#include "app/hero_backup_dialog.h"
 #include "app/main_menu.h"
 #include "app/mount_set_choice_dialog.h"
 #include "app/mount_set_name_dialog.h"
 #include "app/skin_list_view.h"
 #include "app/startup_worker.h"
 #include "base/message_box.h"
+#include "base/file_system.h"
 #include "base/mount_list.h"
 #include "base/program_paths.h"
 #include "base/version.h"
@@ -33,6 +35,7 @@
 #include "packages/package_commands.h"
 #include "packages/lost_mounts.h"
 #include "packages/mount_sets.h"
+#include "packages/operation_queue.h"
 #include "packages/package_import.h"
 #include "packages/package_ui.h"
 #include "packages/skin_removal.h"
@@ -45,6 +48,11 @@ namespace {
 constexpr int kPictureWidth = 406;
 
 constexpr int kPictureHeight = 223;
+
+// How long the end of the Windows session waits for a running operation.
+constexpr DWORD kSessionEndWaitMs = 20000;
+
+enum class Ending { kNone, kExit, kRestart };
 
 // State of the one main window, attached to it through GWLP_USERDATA.
 struct MainWindow {
@@ -60,9 +68,14 @@ struct MainWindow {
   std::string notice = "公告:";  // "公告:" + the Notice page's notice, once it has come
   std::string progress;          // shown in place of the notice while not empty
   std::vector<std::string> sets;  // the saved mount sets, as the 方案 menu shows them
-  // Packages the game took away that the player was asked about in this run:
-  // not asked again while their answer is being carried out.
+  // Packages the game took away that the player was asked about: not asked
+  // again while their answer is being carried out.
   std::vector<std::string> lostAsked;
+  // How the program ends once the operations asked for have finished; kNone
+  // while it goes on. Set by 退出, a restart, a Yes to the update prompt or
+  // the end of the Windows session.
+  Ending ending = Ending::kNone;
+  bool blockingSessionEnd = false;  // a shutdown block reason is set
 };
 
 // What the package operations see of the window. They run on the operation
@@ -119,6 +132,9 @@ bool RunsFromTemporaryFolder() {
 // near the cursor. Left button: the window shown and in front, its show/hide
 // item checked.
 void OnTrayMouse(HWND window, UINT mouseMessage) {
+  // While the program finishes what was asked before it ends, the window
+  // stays hidden and its menu closed.
+  if (MainWindow* w = From(window); w && w->ending != Ending::kNone) return;
   if (mouseMessage == WM_RBUTTONDOWN) {
     POINT cursor;
     GetCursorPos(&cursor);
@@ -186,7 +202,7 @@ bool OnCreate(MainWindow& w) {
   drop_target::Register(w.hwnd, [](drop_target::DroppedFiles dropped) {
     package_commands::Drop(g_packageUi, std::move(dropped));
   });
-  startup::StartWorker(w.hwnd);
+  startup::StartWorker(w.hwnd, g_packageUi);
   return true;
 }
 
@@ -210,8 +226,10 @@ void RefreshList(MainWindow& w) {
   }
   ShowWindow(w.emptyPicture, rows.empty() ? SW_SHOW : SW_HIDE);
   // Asked later, by a message of its own: a box here would hold up this
-  // refresh.
-  if (!lost_mounts::Find(paths::GameFolder()).empty()) PostMessageA(w.hwnd, msg::kAskLostMounts, 0, 0);
+  // refresh. Not while the program is ending.
+  if (w.ending == Ending::kNone && !lost_mounts::Find(paths::GameFolder()).empty()) {
+    PostMessageA(w.hwnd, msg::kAskLostMounts, 0, 0);
+  }
 }
 
 void SetSortMode(MainWindow& w, skin_list::SortMode mode) {
@@ -221,9 +239,82 @@ void SetSortMode(MainWindow& w, skin_list::SortMode mode) {
   RefreshList(w);
 }
 
-void ResetGameFolder() {
-  settings::WriteGameFolder("");
-  self_restart::Run();
+// The end of the program, once nothing is left to finish.
+void FinishEnding(MainWindow& w) {
+  if (w.blockingSessionEnd) {
+    ShutdownBlockReasonDestroy(w.hwnd);
+    w.blockingSessionEnd = false;
+  }
+  switch (w.ending) {
+    case Ending::kExit:
+      DestroyWindow(w.hwnd);
+      return;
+    case Ending::kRestart:
+      settings::WriteGameFolder("");
+      self_restart::Run();
+      // Still here: the restart could not start (the player has been told),
+      // and the program goes on as it was.
+      w.ending = Ending::kNone;
+      tray_icon::SetTip(std::string(product::kName) + " v" + std::string(product::kVersion));
+      return;
+    case Ending::kNone:
+      return;
+  }
+}
+
+// 退出, a restart or the end of the session while operations run or wait:
+// the window goes away at once, and the program ends only once the running
+// operation and every one queued behind it have finished. Ending in the
+// middle of one (a half-merged "移至DATA", a champion folder moved aside)
+// would leave the game folder half changed, and the queued ones would
+// vanish without a word.
+void RequestEnding(MainWindow& w, Ending how) {
+  if (w.ending != Ending::kNone) {
+    if (how == Ending::kExit) w.ending = Ending::kExit;  // 退出 wins over a restart
+    return;
+  }
+  w.ending = how;
+  if (!operation_queue::Program().Busy()) {
+    FinishEnding(w);
+    return;
+  }
+  CheckMenuItem(w.menuBar, cmd::kShowHide, MF_BYCOMMAND | MF_UNCHECKED);
+  ShowWindow(w.hwnd, SW_HIDE);
+  tray_icon::SetTip(std::string(product::kName) + " 正在完成…");
+  HWND window = w.hwnd;
+  operation_queue::Program().NotifyWhenIdle([window] { PostMessageA(window, msg::kOperationsIdle, 0, 0); });
+}
+
+void OnOperationsIdle(MainWindow& w) {
+  if (w.ending == Ending::kNone) return;
+  // A question answered meanwhile (a drop's conflicts) may have queued more.
+  if (operation_queue::Program().Busy()) {
+    HWND window = w.hwnd;
+    operation_queue::Program().NotifyWhenIdle([window] { PostMessageA(window, msg::kOperationsIdle, 0, 0); });
+    return;
+  }
+  FinishEnding(w);
+}
+
+// Log-off or shut-down. With nothing running the program simply ends with
+// the session. Otherwise it asks Windows to wait, names what it is finishing
+// (Windows shows it on the shut-down screen), and ends once that is done.
+LRESULT OnQueryEndSession(MainWindow& w) {
+  if (!operation_queue::Program().Busy()) return TRUE;
+  std::string label = operation_queue::Program().RunningLabel();
+  std::wstring reason = files::Widen("木棉皮肤挂载器正在完成：" + (label.empty() ? std::string("皮肤包操作") : label));
+  w.blockingSessionEnd = ShutdownBlockReasonCreate(w.hwnd, reason.c_str()) != FALSE;
+  RequestEnding(w, Ending::kExit);
+  return FALSE;
+}
+
+// The session ends whatever was answered: the process is ended as soon as
+// this returns. Here alone the interface thread waits for the operation
+// worker, for a bounded time, because the alternative is the operation cut
+// off halfway (a start afterwards would still roll it back from its journal).
+void OnEndSession(MainWindow& w, bool ending) {
+  if (!ending) return;
+  operation_queue::Program().WaitIdleFor(kSessionEndWaitMs);
 }
 
 void ToggleShowHide(MainWindow& w) {
@@ -276,7 +367,32 @@ void OnSetCommand(MainWindow& w, int id) {
   if (index < w.sets.size()) package_commands::ApplySet(g_packageUi, w.sets[index]);
 }
 
+// "恢复英雄数据…": the backups are listed by the operation worker, which
+// owns them; the window asks once they come (OnHeroBackupsListed).
+void OnRestoreHeroDataCommand(MainWindow& w) {
+  HWND window = w.hwnd;
+  package_commands::ListHeroBackups(g_packageUi, [window](std::vector<champion_backup::Backup> backups) {
+    auto* owned = new std::vector<champion_backup::Backup>(std::move(backups));
+    if (!PostMessageA(window, msg::kHeroBackupsListed, 0, reinterpret_cast<LPARAM>(owned))) delete owned;
+  });
+}
+
+void OnHeroBackupsListed(MainWindow& w, std::vector<champion_backup::Backup>* listed) {
+  std::unique_ptr<std::vector<champion_backup::Backup>> owned(listed);
+  if (w.ending != Ending::kNone) return;
+  if (owned->empty()) {
+    ui::ShowMessage(hero_backup_dialog::kNoBackups, MB_ICONINFORMATION);
+    return;
+  }
+  if (std::optional<champion_backup::Backup> chosen = hero_backup_dialog::Ask(w.hwnd, std::move(*owned))) {
+    package_commands::RestoreHeroData(g_packageUi, std::move(*chosen));
+  }
+}
+
 void OnCommand(MainWindow& w, int id) {
+  // While the program finishes before it ends, it takes no new work; only
+  // 退出 still counts (it overrides a waiting restart).
+  if (w.ending != Ending::kNone && id != cmd::kExit) return;
   if (id >= cmd::kFirstSet && id <= cmd::kLastSet) {
     OnSetCommand(w, id);
     return;
@@ -286,7 +402,7 @@ void OnCommand(MainWindow& w, int id) {
       ToggleShowHide(w);
       break;
     case cmd::kExit:
-      DestroyWindow(w.hwnd);
+      RequestEnding(w, Ending::kExit);
       break;
     case cmd::kRefresh:
       RefreshList(w);
@@ -301,7 +417,7 @@ void OnCommand(MainWindow& w, int id) {
       SetSortMode(w, skin_list::SortMode::kDescending);
       break;
     case cmd::kResetGameFolder:
-      ResetGameFolder();
+      RequestEnding(w, Ending::kRestart);
       break;
     case cmd::kFeedback:
       feedback_window::ShowModal(w.hwnd);
@@ -326,6 +442,9 @@ void OnCommand(MainWindow& w, int id) {
       break;
     case cmd::kUndoRepair:
       package_commands::UndoRepair(g_packageUi);
+      break;
+    case cmd::kRestoreHeroData:
+      OnRestoreHeroDataCommand(w);
       break;
     case cmd::kSaveSet:
       OnSaveSetCommand(w);
@@ -422,6 +541,7 @@ void OnSetsChanged(MainWindow& w) {
 // The game rewrote the list and took mounts away: asked once, Yes puts them
 // back, No lets them go.
 void OnAskLostMounts(MainWindow& w) {
+  if (w.ending != Ending::kNone) return;
   std::vector<std::string> lost;
   for (std::string& package : lost_mounts::Find(paths::GameFolder())) {
     if (std::find(w.lostAsked.begin(), w.lostAsked.end(), package) == w.lostAsked.end()) {
@@ -430,10 +550,25 @@ void OnAskLostMounts(MainWindow& w) {
   }
   if (lost.empty()) return;
   w.lostAsked.insert(w.lostAsked.end(), lost.begin(), lost.end());
-  if (ui::ShowMessage(lost_mounts::Question(lost.size()), MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    package_commands::Remount(g_packageUi, std::move(lost));
+  // Once the answer has been carried out the names may be asked about
+  // again: the game's next update can take them away once more.
+  HWND window = w.hwnd;
+  auto done = [window, names = lost] {
+    auto* owned = new std::vector<std::string>(names);
+    if (!PostMessageA(window, msg::kLostMountsHandled, 0, reinterpret_cast<LPARAM>(owned))) delete owned;
+  };
+  if (ui::ShowMessage(lost_mounts::Question(lost), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    package_commands::Remount(g_packageUi, std::move(lost), done);
   } else {
-    package_commands::ForgetLostMounts(g_packageUi, std::move(lost));
+    package_commands::ForgetLostMounts(g_packageUi, std::move(lost), done);
+  }
+}
+
+void OnLostMountsHandled(MainWindow& w, std::vector<std::string>* handled) {
+  std::unique_ptr<std::vector<std::string>> owned(handled);
+  for (const std::string& name : *owned) {
+    auto at = std::find(w.lostAsked.begin(), w.lostAsked.end(), name);
+    if (at != w.lostAsked.end()) w.lostAsked.erase(at);
   }
 }
 
@@ -441,6 +576,11 @@ void OnAskLostMounts(MainWindow& w) {
 // under Wine.
 LRESULT OnTestQueryMenuCheck(MainWindow& w, int id) {
   return (GetMenuState(w.menuBar, static_cast<UINT>(id), MF_BYCOMMAND) & MF_CHECKED) ? 1 : 0;
+}
+
+// For the test driver: every message posted before this one has been handled.
+void OnTestSync(MainWindow& w, LPARAM cookie) {
+  SetPropA(w.hwnd, msg::kTestSyncProperty, reinterpret_cast<HANDLE>(cookie));
 }
 
 void OnDestroy(MainWindow& w) {
@@ -500,12 +640,30 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SETCURSOR:
       if (OnSetCursor(*w, LOWORD(lParam))) return TRUE;
       break;
+    case msg::kLostMountsHandled:
+      OnLostMountsHandled(*w, reinterpret_cast<std::vector<std::string>*>(lParam));
+      return 0;
+    case msg::kOperationsIdle:
+      OnOperationsIdle(*w);
+      return 0;
+    case msg::kHeroBackupsListed:
+      OnHeroBackupsListed(*w, reinterpret_cast<std::vector<champion_backup::Backup>*>(lParam));
+      return 0;
+    case WM_QUERYENDSESSION:
+      return OnQueryEndSession(*w);
+    case WM_ENDSESSION:
+      OnEndSession(*w, wParam != FALSE);
+      return 0;
     case msg::kTestQueryMenuCheck:
       return OnTestQueryMenuCheck(*w, static_cast<int>(wParam));
+    case msg::kTestSync:
+      OnTestSync(*w, lParam);
+      return 0;
     case WM_DESTROY:
       OnDestroy(*w);
       return 0;
     case WM_NCDESTROY:
+      RemovePropA(hwnd, msg::kTestSyncProperty);
       SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
       delete w;
       return DefWindowProcA(hwnd, message, wParam, lParam);

@@ -13,7 +13,7 @@ constexpr int kHeight = 140;
 
 class NameForm : public modal_dialog::Form {
  public:
-  explicit NameForm(const std::vector<std::string>& taken) : taken_(taken) {}
+  explicit NameForm(std::vector<std::string> taken) : taken_(std::move(taken)) {}
   const std::string& name() const { return name_; }
 
   bool OnInit(HWND dialog) override {
@@ -36,7 +36,9 @@ class NameForm : public modal_dialog::Form {
       return false;
     }
     for (const std::string& taken : taken_) {
-      if (taken == name && ui::ShowMessage("方案“" + name + "”已存在，是否用当前挂载的皮肤包覆盖它？",
+      // The file tells sections apart without letter case: "abc" would
+      // replace "ABC".
+      if (mount_sets::SameName(taken, name) && ui::ShowMessage("方案“" + taken + "”已存在，是否用当前挂载的皮肤包覆盖它？",
                                            MB_YESNO | MB_ICONQUESTION, ui::kDefaultCaption, dialog) != IDYES) {
         return false;
       }
@@ -46,14 +48,14 @@ class NameForm : public modal_dialog::Form {
   }
 
  private:
-  const std::vector<std::string>& taken_;
+  const std::vector<std::string> taken_;  // a copy: the owner's may change meanwhile
   std::string name_;
 };
 
 }  // namespace
 
-std::optional<std::string> Ask(HWND owner, const std::vector<std::string>& taken) {
-  NameForm form(taken);
+std::optional<std::string> Ask(HWND owner, std::vector<std::string> taken) {
+  NameForm form(std::move(taken));
   if (modal_dialog::RunForm(owner, form) != IDOK) return std::nullopt;
   return form.name();
 }

@@ -16,6 +16,6 @@ inline constexpr char kTitle[] = "保存当前方案";
 // The name the player confirmed (trimmed), or nothing when they cancelled.
 // A name the sets cannot hold is refused with a box and asked again; the
 // name of a saved set (one of `taken`) is replaced only after a question.
-std::optional<std::string> Ask(HWND owner, const std::vector<std::string>& taken);
+std::optional<std::string> Ask(HWND owner, std::vector<std::string> taken);
 
 }  // namespace mount_set_name_dialog

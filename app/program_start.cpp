@@ -7,6 +7,7 @@
 #include "app/main_window.h"
 #include "base/program_paths.h"
 #include "base/resource_data.h"
+#include "desktop/self_restart.h"
 #include "desktop/tray_icon.h"
 #include "resources/resource_ids.h"
 #include "theme/engine_host.h"
@@ -29,11 +30,13 @@ constexpr wchar_t kNeedsChineseLocale[] =
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
   if (GetACP() != 936) {
     MessageBoxW(nullptr, kNeedsChineseLocale, L"木棉皮肤挂载器", MB_ICONERROR | MB_TASKMODAL);
     return 0;
   }
+  // A copy started by the self-restart lets the old copy end first.
+  self_restart::WaitForRestartingCopy(commandLine ? commandLine : "");
   paths::SetProgramFolder(paths::ExecutableFolder());
   // The current directory stays the program folder for the whole run: the
   // self-restart's batch file starts the program by its name relative to it.

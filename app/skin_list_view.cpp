@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "base/game_paths.h"
 #include "base/mount_list.h"
@@ -39,9 +40,11 @@ std::vector<Row> ReadRows(const std::string& gameFolder) {
   for (std::string& name : game_paths::ListedPackages(gameFolder)) rows.push_back(Row{std::move(name), {}, {}});
   if (rows.empty()) return rows;
 
-  // One load serves every row: the states shown then come from one version of
-  // the list even while another program rewrites it.
-  const mount_list::MountedLines mounted(mount_list::Load(gameFolder));
+  // One read serves every row: the states shown then come from one version of
+  // the list even while another program rewrites it. The list as the game
+  // reads it: a read-only one shows what it holds.
+  const std::optional<std::string> list = mount_list::Read(gameFolder);
+  const mount_list::MountedLines mounted(list.value_or(std::string()));
   // The hero name file is read once, not once per row.
   ini::Snapshot heroes = settings::ReadSnapshot(settings::HeroNameFile());
   // How many mounted packages each recorded champion has.
@@ -51,7 +54,7 @@ std::vector<Row> ReadRows(const std::string& gameFolder) {
     Row& row = rows[i];
     row.hero = settings::ReadFrom(heroes, row.fileName, settings::kKey, "未知");
     recorded[i] = settings::ReadFrom(heroes, row.fileName, settings::kKey);
-    row.state = mounted.Contains(row.fileName) ? kMounted : kNotMounted;
+    row.state = !list ? kListUnreadable : mounted.Contains(row.fileName) ? kMounted : kNotMounted;
     if (row.state == kMounted && !recorded[i].empty()) ++mountedPerHero[recorded[i]];
   }
   // Two mounted packages of one champion fight over its files: which one

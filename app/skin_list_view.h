@@ -26,11 +26,14 @@ inline constexpr char kMounted[] = "挂载";
 inline constexpr char kNotMounted[] = "未挂载";
 // Mounted, and another mounted package has the same recorded champion.
 inline constexpr char kMountedInConflict[] = "挂载(冲突)";
+// The mount list exists but cannot be read (held by another program without
+// sharing): what is mounted is not known, and no row claims either.
+inline constexpr char kListUnreadable[] = "无法读取";
 
 struct Row {
   std::string fileName;
   std::string hero;
-  std::string state;  // kMounted, kNotMounted or kMountedInConflict
+  std::string state;  // kMounted, kNotMounted, kMountedInConflict or kListUnreadable
 };
 
 // What the list shows for the game folder, read from disk: the Skins folder's

@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include <memory>
 #include <string>
 
 #include "app/app_messages.h"
@@ -29,7 +30,12 @@ void OpenNewFeaturesFile() {
   shell_open::Open(path);
 }
 
-void RunSteps(HWND mainWindow) {
+struct Start {
+  HWND mainWindow;
+  packages::PackageUi* ui;
+};
+
+void RunSteps(HWND mainWindow, packages::PackageUi& ui) {
   folder_ops::CreateFolderTree(settings::ConfigFolder());
 
   std::string gameFolder = settings::ReadGameFolder();
@@ -50,7 +56,7 @@ void RunSteps(HWND mainWindow) {
   PostMessageA(mainWindow, msg::kRefreshList, 0, 0);
   // Scratch folder reset (and the game's character snapshot, once per game
   // folder), queued with the package operations so it never overlaps one.
-  package_commands::Startup();
+  package_commands::Startup(ui);
   PostMessageA(mainWindow, msg::kStartupDone, 0, 0);
 
   // The network only now, with the window already usable: the fetch ends by
@@ -68,18 +74,21 @@ void RunSteps(HWND mainWindow) {
 }
 
 DWORD WINAPI WorkerMain(void* parameter) {
+  std::unique_ptr<Start> start(static_cast<Start*>(parameter));
   // The shell's open verb wants COM on the calling thread.
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-  RunSteps(static_cast<HWND>(parameter));
+  RunSteps(start->mainWindow, *start->ui);
   if (SUCCEEDED(com)) CoUninitialize();
   return 0;
 }
 
 }  // namespace
 
-void StartWorker(HWND mainWindow) {
+void StartWorker(HWND mainWindow, packages::PackageUi& ui) {
+  auto* start = new Start{mainWindow, &ui};
   // Nobody waits for the worker: its handle is closed at once.
-  win::UniqueKernelObject thread(CreateThread(nullptr, 0, WorkerMain, mainWindow, 0, nullptr));
+  win::UniqueKernelObject thread(CreateThread(nullptr, 0, WorkerMain, start, 0, nullptr));
+  if (!thread) delete start;
 }
 
 }  // namespace startup

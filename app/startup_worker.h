@@ -6,9 +6,13 @@
 
 #include <windows.h>
 
+#include "packages/package_ui.h"
+
 namespace startup {
 
-// Starts the worker on a thread of its own; nobody waits for it.
-void StartWorker(HWND mainWindow);
+// Starts the worker on a thread of its own; nobody waits for it. `ui` (the
+// main window's, living as long as the process) hears what the start chores
+// have to say.
+void StartWorker(HWND mainWindow, packages::PackageUi& ui);
 
 }  // namespace startup

@@ -15,8 +15,24 @@ bool Flush(const std::string& path) {
   return file.Reset() && ok;
 }
 
+// How long a rename waits for a reader of the target to let go.
+constexpr DWORD kSharingRetryMs = 400;
+constexpr DWORD kSharingRetryStepMs = 20;
+
 bool Rename(const std::string& temporary, const std::string& target) {
-  if (files::Move(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  // A reader that opened the target a moment ago without FILE_SHARE_DELETE
+  // (another program glancing at the list, a virus scanner) makes the rename
+  // fail with a sharing violation until it closes its handle, which takes
+  // milliseconds: wait for it a little before counting the write as failed.
+  // A target held open for good (the running game) still fails, just later.
+  const DWORD started = GetTickCount();
+  for (;;) {
+    if (files::Move(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    DWORD error = GetLastError();
+    bool sharing = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+    if (!sharing || GetTickCount() - started >= kSharingRetryMs) break;
+    Sleep(kSharingRetryStepMs);
+  }
   files::Delete(temporary);
   return false;
 }

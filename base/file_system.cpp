@@ -1,7 +1,5 @@
 #include "base/file_system.h"
 
-#include <shellapi.h>
-
 #include <vector>
 
 namespace files {
@@ -104,19 +102,5 @@ bool Copy(std::string_view from, std::string_view to, const std::function<void(u
 bool CreateFolder(std::string_view path) { return CreateDirectoryW(WidePath(path).c_str(), nullptr) != FALSE; }
 
 bool RemoveFolder(std::string_view path) { return RemoveDirectoryW(WidePath(path).c_str()) != FALSE; }
-
-bool DeleteToRecycleBin(std::string_view path) {
-  // The shell takes no "\\?\" form: the plain wide path, twice terminated.
-  std::wstring from = Widen(path);
-  from.push_back(L'\0');
-  SHFILEOPSTRUCTW operation = {};
-  operation.wFunc = FO_DELETE;
-  operation.pFrom = from.c_str();
-  // Without FOF_NOCONFIRMATION a file too large for the bin would ask
-  // whether to delete it for good.
-  operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
-  return SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted &&
-         Attributes(path) == INVALID_FILE_ATTRIBUTES;
-}
 
 }  // namespace files

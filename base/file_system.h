@@ -45,12 +45,6 @@ bool Delete(std::string_view path);
 bool Copy(std::string_view from, std::string_view to,
           const std::function<void(uint64_t done, uint64_t total)>& progress = {});
 bool CreateFolder(std::string_view path);
-// Deletes a file through the Recycle Bin, so that the player can take it
-// back; without any dialog of the shell's own. Where the bin cannot take it
-// (a drive without one, a file too large) the shell deletes it for good, as
-// a plain delete would. True when the file is gone; false when the shell
-// could not handle it (a path past MAX_PATH), which leaves it in place.
-bool DeleteToRecycleBin(std::string_view path);
 bool RemoveFolder(std::string_view path);  // an empty one
 
 }  // namespace files

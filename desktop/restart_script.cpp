@@ -22,10 +22,41 @@ std::string ReplaceFirst(std::string_view text, std::string_view from, std::stri
 
 }  // namespace
 
-std::string Build(std::string_view exeName, int seconds) {
-  std::string name = text::ReplaceAll(exeName, "%", "%%");
-  std::string script = ReplaceFirst(kTemplate, "<文件名>", name);
+std::string Build(std::string_view exeName, int seconds, std::string_view arguments) {
+  std::string start = "\"" + text::ReplaceAll(exeName, "%", "%%") + "\"";
+  if (!arguments.empty()) start += " " + std::string(arguments);
+  std::string script = ReplaceFirst(kTemplate, "\"<文件名>\"", start);
   return ReplaceFirst(script, "秒数", std::to_string(seconds));
+}
+
+std::string HandOverArguments(const HandOver& handOver) {
+  return std::string(kWaitSwitch) + " " + std::to_string(handOver.processId) + ":" +
+         std::to_string(handOver.creationTime);
+}
+
+std::optional<HandOver> ParseHandOver(std::string_view commandLine) {
+  size_t at = commandLine.find(kWaitSwitch);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = commandLine.substr(at + kWaitSwitch.size());
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  HandOver handOver;
+  auto number = [&](unsigned long long& out, unsigned long long limit) {
+    if (rest.empty() || rest.front() < '0' || rest.front() > '9') return false;
+    out = 0;
+    while (!rest.empty() && rest.front() >= '0' && rest.front() <= '9') {
+      unsigned digit = static_cast<unsigned>(rest.front() - '0');
+      if (out > (limit - digit) / 10) return false;
+      out = out * 10 + digit;
+      rest.remove_prefix(1);
+    }
+    return true;
+  };
+  unsigned long long id = 0;
+  if (!number(id, 0xFFFFFFFFull) || rest.empty() || rest.front() != ':') return std::nullopt;
+  rest.remove_prefix(1);
+  if (!number(handOver.creationTime, ~0ull)) return std::nullopt;
+  handOver.processId = static_cast<unsigned long>(id);
+  return handOver;
 }
 
 std::string CommandLine(std::string_view batchPath) {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "base/atomic_file.h"
@@ -35,7 +36,31 @@ bool StartHidden(const std::string& batchFile) {
   return true;
 }
 
+unsigned long long AsNumber(const FILETIME& time) {
+  return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+restart_script::HandOver ThisCopy() {
+  FILETIME created = {}, exited, kernel, user;
+  GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+  return {GetCurrentProcessId(), AsNumber(created)};
+}
+
 }  // namespace
+
+void WaitForRestartingCopy(std::string_view commandLine) {
+  std::optional<restart_script::HandOver> handOver = restart_script::ParseHandOver(commandLine);
+  if (!handOver) return;
+  win::UniqueKernelObject old(
+      OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(handOver->processId)));
+  if (!old) return;  // already gone
+  FILETIME created = {}, exited, kernel, user;
+  // Another process that got the id after the old copy ended is not it.
+  if (!GetProcessTimes(old.get(), &created, &exited, &kernel, &user) || AsNumber(created) != handOver->creationTime) {
+    return;
+  }
+  WaitForSingleObject(old.get(), kHandOverWaitMs);
+}
 
 void Run() {
   std::string name = paths::ExecutableName();
@@ -46,7 +71,8 @@ void Run() {
   std::string start = (n > 0 && n < sizeof shortName && n < name.size()) ? std::string(shortName, n) : name;
 
   std::string batch = paths::ProgramFolder() + "\\" + std::string(restart_script::kFileName);
-  if (!atomic_file::Write(batch, restart_script::Build(start, kDelaySeconds)) || !StartHidden(batch)) {
+  std::string handOver = restart_script::HandOverArguments(ThisCopy());
+  if (!atomic_file::Write(batch, restart_script::Build(start, kDelaySeconds, handOver)) || !StartHidden(batch)) {
     files::Delete(batch);
     ui::ShowMessage(kFailed, MB_ICONERROR);
     return;

@@ -15,6 +15,10 @@ void Enforce() {
   // handle is kept open on purpose until the process ends.
   HANDLE event = CreateEventA(nullptr, FALSE, FALSE, MUMIAN_INSTANCE_EVENT);
   if (!event || GetLastError() != ERROR_ALREADY_EXISTS) return;
+  // Let go of the event before the box: while a refused copy's box stays
+  // open, its handle would keep the event alive and refuse every later
+  // start too, even after the running copy has ended.
+  CloseHandle(event);
   HWND owner = window_lookup::FirstVisibleWindowOf(GetCurrentProcessId());
   MessageBoxA(owner, "软件禁止重复运行", "友情提醒:", MB_ICONERROR);
   ExitProcess(0);

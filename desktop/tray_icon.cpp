@@ -87,6 +87,13 @@ void ShowBalloon(std::string_view title, std::string_view text, DWORD iconFlags,
   SetTimer(g_data.hWnd, kBalloonTimer, hideAfterMs, nullptr);
 }
 
+void SetTip(std::string_view tip) {
+  if (!g_data.hWnd) return;
+  CopyText(g_data.szTip, sizeof g_data.szTip, tip);
+  g_data.uFlags = NIF_TIP;
+  Shell_NotifyIconA(NIM_MODIFY, &g_data);
+}
+
 void Remove() {
   if (!g_data.hWnd) return;
   Shell_NotifyIconA(NIM_DELETE, &g_data);

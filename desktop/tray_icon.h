@@ -28,6 +28,9 @@ void Add(HWND window, std::string_view iconFile, std::string_view tip, MouseHand
 // Shows a balloon at the icon and takes it away after `hideAfterMs`.
 void ShowBalloon(std::string_view title, std::string_view text, DWORD iconFlags, UINT hideAfterMs);
 
+// Replaces the icon's tip.
+void SetTip(std::string_view tip);
+
 // Deletes the icon now; for the self-restart, which ends the process without
 // destroying any window.
 void Remove();

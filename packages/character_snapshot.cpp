@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "base/folder_listing.h"
 #include "base/folder_ops.h"
 #include "base/program_paths.h"
+#include "base/text.h"
 #include "base/win_handles.h"
 #include "packages/archive_extraction.h"
 #include "packages/scratch_folder.h"
@@ -104,7 +106,73 @@ std::string CommentOf(const std::string& archivePath) {
   return comment;
 }
 
+std::string Folded(std::string_view path) {
+  std::string out(path);
+  for (size_t at = 0; at < out.size(); at += text::CharLength(out, at)) {
+    out[at] = out[at] == '/' ? '\\' : text::FoldAscii(out[at]);
+  }
+  return out;
+}
+
+struct StockFile {
+  uint64_t size;
+  uint32_t crc;
+};
+
+// The snapshot's files below Characters\<hero>, by their folded path below it.
+std::map<std::string, StockFile> StockFilesOf(const std::string& snapshot, std::string_view hero) {
+  std::map<std::string, StockFile> stock;
+  zip_archive::Reader archive = zip_archive::OpenForReading(snapshot);
+  if (!archive) return stock;
+  const std::string prefix = Folded("Characters\\" + std::string(hero) + "\\");
+  for (int step = unzGoToFirstFile(archive.get()); step == UNZ_OK; step = unzGoToNextFile(archive.get())) {
+    unz_file_info64 info;
+    char name[1024] = {};
+    if (unzGetCurrentFileInfo64(archive.get(), &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    std::string path = Folded(name);
+    if (path.size() > prefix.size() && text::StartsWith(path, prefix) && !text::EndsWith(path, "\\")) {
+      stock[path.substr(prefix.size())] = StockFile{info.uncompressed_size, static_cast<uint32_t>(info.crc)};
+    }
+  }
+  return stock;
+}
+
+std::optional<uint32_t> Crc32Of(const std::string& path) {
+  win::UniqueFile file(files::Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
+  if (!file) return std::nullopt;
+  std::vector<char> buffer(64 * 1024);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) return std::nullopt;
+    if (got == 0) return static_cast<uint32_t>(crc);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), got);
+  }
+}
+
+bool AllStock(const std::string& folder, const std::string& relative, const std::map<std::string, StockFile>& stock) {
+  files::FolderListing listing(folder + "\\*");
+  for (files::FolderEntry e; listing.Next(e);) {
+    std::string path = folder + "\\" + e.name;
+    std::string child = relative.empty() ? e.name : relative + "\\" + e.name;
+    if (e.IsFolder()) {
+      if (!e.IsLink() && !AllStock(path, child, stock)) return false;
+      continue;
+    }
+    auto found = stock.find(Folded(child));
+    if (found == stock.end() || files::Size(path) != found->second.size) return false;
+    std::optional<uint32_t> crc = Crc32Of(path);
+    if (!crc || *crc != found->second.crc) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool HoldsOnlyStock(std::string_view gameFolder, std::string_view hero, std::string_view folder) {
+  if (!HasSnapshotOf(gameFolder)) return false;
+  return AllStock(std::string(folder), "", StockFilesOf(SnapshotPath(), hero));
+}
 
 std::string SnapshotPath() { return paths::ProgramFolder() + "\\Config\\Characters.zip"; }
 
@@ -136,10 +204,26 @@ bool TakeIfMissing(std::string_view gameFolder) {
   return atomic_file::Commit(temporary, target);
 }
 
+namespace {
+std::string PendingMarker() { return SnapshotPath() + ".restore"; }
+}  // namespace
+
+bool MarkRestorePending() {
+  if (files::Attributes(PendingMarker()) != INVALID_FILE_ATTRIBUTES) return false;
+  return atomic_file::Write(PendingMarker(), "");
+}
+
+void ClearRestorePending() { files::Delete(PendingMarker()); }
+
+void RestoreIfPending(std::string_view gameFolder) {
+  if (files::Attributes(PendingMarker()) != INVALID_FILE_ATTRIBUTES) Restore(gameFolder);
+}
+
 void Restore(std::string_view gameFolder) {
-  if (HasSnapshotOf(gameFolder)) {
-    archive_extraction::Extract(SnapshotPath(), std::string(gameFolder) + "\\Game\\DATA\\",
-                                archive_extraction::Writing::WholeFiles);
+  if (HasSnapshotOf(gameFolder) &&
+      archive_extraction::Extract(SnapshotPath(), std::string(gameFolder) + "\\Game\\DATA\\",
+                                  archive_extraction::Writing::WholeFiles) == archive_extraction::Outcome::kOk) {
+    files::Delete(PendingMarker());
   }
   scratch_folder::Reset();
 }

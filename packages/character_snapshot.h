@@ -24,6 +24,24 @@ bool TakeIfMissing(std::string_view gameFolder);
 // Whether the snapshot was taken from this game folder.
 bool HasSnapshotOf(std::string_view gameFolder);
 
+// Whether every file below `folder` is one the snapshot of `gameFolder` puts
+// back under Characters\<hero>, with the same bytes (size and CRC-32): a
+// folder that holds nothing the player could lose. Names compare without
+// regard to the case of ASCII letters. False without a snapshot of this
+// game folder: then nothing can be told apart and everything counts.
+bool HoldsOnlyStock(std::string_view gameFolder, std::string_view hero, std::string_view folder);
+
+// A champion's folder has been moved out of the game, and the stock files
+// must come back: kept on the disk (beside the snapshot) until Restore has
+// put them back, so that a start after a kill in between finishes it
+// (RestoreIfPending).
+// MarkRestorePending returns whether it made the mark (false when one was
+// there already); ClearRestorePending takes back a mark made for a move that
+// was undone.
+bool MarkRestorePending();
+void ClearRestorePending();
+void RestoreIfPending(std::string_view gameFolder);
+
 // Character tree restore: extracts the snapshot into Game\DATA\ (folders
 // created where missing, files of the same name replaced, other files left)
 // and resets the scratch folder. Without a snapshot of this game folder

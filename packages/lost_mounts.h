@@ -15,12 +15,15 @@ namespace lost_mounts {
 // Config\挂载记录.txt under the program folder.
 std::string RecordFile();
 
-// The packages the program's last write left mounted whose lines the list no
-// longer holds while their archives are still in the Skins folder.
+// The packages the program's last write for this game folder left mounted
+// whose lines the list no longer holds while their archives are still in the
+// Skins folder. The list and the record are read under the mount list's
+// lock; a list that cannot be read loses nothing.
 std::vector<std::string> Find(const std::string& game);
 
-// "挂载列表已被游戏更新或修复覆盖，<n> 个皮肤已失效，是否重新挂载？"
-std::string Question(size_t count);
+// The question, naming the packages; worded without blaming anyone: the
+// player's own editor may have rewritten the list too.
+std::string Question(const std::vector<std::string>& names);
 inline constexpr std::string_view kRemountFailed = "重新挂载失败！无法写入游戏的挂载列表ClientZips.txt，请先关闭游戏。";
 
 // Operations on the worker: puts the lines back in one write, after the

@@ -1,5 +1,7 @@
 #include "packages/mount_sets.h"
 
+#include <optional>
+
 #include "base/folder_ops.h"
 #include "base/game_paths.h"
 #include "base/mount_list.h"
@@ -33,8 +35,11 @@ std::string NameProblem(std::string_view name) {
   if (trimmed.empty()) return "方案名称不能为空！";
   if (trimmed.size() > kLongestName) return "方案名称太长了，请不要超过20个汉字。";
   // The INI file takes "[" "]" and "=" for its own; control characters
-  // would not survive it.
-  for (char c : trimmed) {
+  // would not survive it. Checked character by character: the second byte
+  // of a GBK character may be any of these bytes (揮 ends in "]").
+  for (size_t at = 0; at < trimmed.size(); at += text::CharLength(trimmed, at)) {
+    if (text::CharLength(trimmed, at) != 1) continue;
+    char c = trimmed[at];
     if (c == '[' || c == ']' || c == '=' || static_cast<unsigned char>(c) < 0x20) {
       return "方案名称不能包含 [ ] = 等符号。";
     }
@@ -42,17 +47,37 @@ std::string NameProblem(std::string_view name) {
   return {};
 }
 
-std::vector<std::string> PackagesOf(std::string_view name) {
-  std::string joined = settings::Read(File(), name, settings::kKey);
+bool SameName(std::string_view a, std::string_view b) {
+  std::string ta = text::Trim(a), tb = text::Trim(b);
+  if (ta.size() != tb.size()) return false;
+  for (size_t at = 0; at < ta.size();) {
+    size_t n = text::CharLength(ta, at);
+    if (n == 1 ? text::FoldAscii(ta[at]) != text::FoldAscii(tb[at]) : ta.compare(at, n, tb, at, n) != 0) return false;
+    at += n;
+  }
+  return true;
+}
+
+std::vector<std::string> SplitPackages(std::string_view joined) {
   std::vector<std::string> names;
   size_t start = 0;
-  while (start <= joined.size() && !joined.empty()) {
-    size_t end = joined.find(kSeparator, start);
-    if (end == std::string::npos) end = joined.size();
-    if (end > start) names.push_back(joined.substr(start, end - start));
-    start = end + 1;
+  // Split at "|" characters only: 116 GBK characters (東 億 質 觸 ...) have
+  // it as their second byte.
+  for (size_t at = 0; at <= joined.size();) {
+    if (at == joined.size() || (joined[at] == kSeparator && text::CharLength(joined, at) == 1)) {
+      if (at > start) names.emplace_back(joined.substr(start, at - start));
+      start = at + 1;
+      if (at == joined.size()) break;
+      ++at;
+      continue;
+    }
+    at += text::CharLength(joined, at);
   }
   return names;
+}
+
+std::vector<std::string> PackagesOf(std::string_view name) {
+  return SplitPackages(settings::Read(File(), name, settings::kKey));
 }
 
 std::string SavedStatus(std::string_view name) { return "已保存方案“" + std::string(name) + "”"; }
@@ -67,11 +92,21 @@ std::string MissingMessage(std::string_view name, const std::vector<std::string>
 void Save(packages::PackageUi& ui, std::string_view name) {
   const std::string game = paths::GameFolder();
   // What is mounted now and still in the Skins folder.
+  std::optional<std::string> list = mount_list::Read(game);
+  if (!list) {
+    ui.Show(kListUnreadable, packages::kErrorBox);
+    return;
+  }
   std::vector<std::string> mounted;
-  for (const std::string& package : mount_list::MountedPackages(mount_list::Load(game))) {
+  for (const std::string& package : mount_list::MountedPackages(*list)) {
     if (folder_ops::IsFile(game_paths::SkinPath(game, package))) mounted.push_back(package);
   }
   std::string trimmed = text::Trim(name);
+  // The file finds sections without regard to letter case: a set saved as
+  // "abc" replaces "ABC" (the player agreed to it), under the new spelling.
+  for (const std::string& existing : Names()) {
+    if (existing != trimmed && SameName(existing, trimmed)) settings::RemoveSection(File(), existing);
+  }
   if (!folder_ops::CreateFolderTree(settings::ConfigFolder()) ||
       !settings::Write(File(), trimmed, settings::kKey, Join(mounted)) ||
       settings::Read(File(), trimmed, settings::kKey, "\x01") != Join(mounted)) {
@@ -104,8 +139,8 @@ void Apply(packages::PackageUi& ui, std::string_view name) {
     return text;
   });
   // Read back: exactly the set is mounted.
-  std::vector<std::string> now = written ? mount_list::MountedPackages(mount_list::Load(game)) : present;
-  if (!written || now.size() != present.size()) {
+  std::optional<std::string> after = written ? mount_list::Read(game) : std::nullopt;
+  if (!after || mount_list::MountedPackages(*after).size() != present.size()) {
     ui.Show(kFailed, packages::kErrorBox);
     return;
   }

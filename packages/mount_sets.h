@@ -1,7 +1,8 @@
 // Mount sets ("方案"): named sets of packages, saved from what is mounted and
 // mounted again in one step. They live in Config\方案.ini (GBK, like the
 // program's other INI files): one section per set, its packages joined by
-// "|", which no file name holds.
+// "|", which no file name holds (as a character: it may be the second byte
+// of a GBK one).
 #pragma once
 
 #include <string>
@@ -24,6 +25,14 @@ std::string NameProblem(std::string_view name);
 // The packages of a saved set, in order.
 std::vector<std::string> PackagesOf(std::string_view name);
 
+// A stored value split into its packages, at "|" characters (never at the
+// second byte of a double-byte character).
+std::vector<std::string> SplitPackages(std::string_view joined);
+
+// Whether two set names name the same section of the file: trimmed, ASCII
+// letters in any case, every other character exactly.
+bool SameName(std::string_view a, std::string_view b);
+
 // Operations, run on the operation worker like every change of the list.
 // Saves the packages mounted now as the set `name` (replacing a set of that
 // name) and says so in the status panel.
@@ -40,6 +49,7 @@ std::string SavedStatus(std::string_view name);
 std::string AppliedStatus(std::string_view name);
 std::string MissingMessage(std::string_view name, const std::vector<std::string>& missing);
 inline constexpr std::string_view kFailed = "切换方案失败！无法写入游戏的挂载列表ClientZips.txt，请先关闭游戏。";
+inline constexpr std::string_view kListUnreadable = "保存方案失败！无法读取游戏的挂载列表ClientZips.txt，请先关闭游戏。";
 inline constexpr std::string_view kSaveFailed = "保存方案失败！无法写入Config文件夹中的方案.ini。";
 
 }  // namespace mount_sets

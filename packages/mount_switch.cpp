@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -25,8 +26,11 @@ using packages::PackageUi;
 constexpr std::string_view kBackupPrefix = "ClientZips-";
 constexpr std::string_view kBackupSuffix = ".txt";
 
-bool IsMountedOnDisk(const std::string& game, std::string_view fileName) {
-  return mount_list::IsMounted(mount_list::Load(game), fileName);
+// Whether the list names the package; nothing when it cannot be read.
+std::optional<bool> IsMountedOnDisk(const std::string& game, std::string_view fileName) {
+  std::optional<std::string> list = mount_list::Read(game);
+  if (!list) return std::nullopt;
+  return mount_list::IsMounted(*list, fileName);
 }
 
 // The file's bytes exactly as they are (not as Load normalises them); false
@@ -35,57 +39,98 @@ bool ReadRaw(const std::string& path, std::string& bytes, bool& exists) {
   bytes.clear();
   exists = files::Attributes(path) != INVALID_FILE_ATTRIBUTES;
   if (!exists) return true;
-  win::UniqueFile file(
-      files::Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0));
+  win::UniqueFile file(files::Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   OPEN_EXISTING, 0));
   if (!file) return false;
   char buffer[16384];
-  DWORD got = 0;
-  while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  return true;
-}
-
-// The saved lists, oldest first: their names hold the time of the repair,
-// so they sort by it.
-std::vector<std::string> SavedLists() {
-  std::string pattern = RepairBackupFolder() + "\\" + std::string(kBackupPrefix) + "*" + std::string(kBackupSuffix);
-  std::vector<std::string> names = files::FileNames(pattern);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-// "ClientZips-20261216-093312-123-000.txt": the local time to the
-// millisecond, then a counter that makes it sort after every list saved
-// before (two repairs within a millisecond, or a clock set back).
-std::string NewBackupName() {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  char stamp[48];
-  std::snprintf(stamp, sizeof stamp, "%04u%02u%02u-%02u%02u%02u-%03u", now.wYear, now.wMonth, now.wDay, now.wHour,
-                now.wMinute, now.wSecond, now.wMilliseconds);
-  std::vector<std::string> saved = SavedLists();
-  std::string name;
-  for (unsigned n = 0;; ++n) {
-    char counter[16];
-    std::snprintf(counter, sizeof counter, "-%03u", n);
-    name = std::string(kBackupPrefix) + stamp + counter + std::string(kBackupSuffix);
-    if (saved.empty() || name > saved.back() || n == 999) return name;
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return false;
+    if (got == 0) return true;
+    bytes.append(buffer, got);
   }
 }
 
-// Keeps a copy of the list a repair is about to replace; false when it
-// cannot, and then the repair does not go ahead.
-bool SaveListBeforeRepair(const std::string& game) {
-  std::string bytes;
-  bool exists = false;
-  if (!ReadRaw(mount_list::FilePath(game), bytes, exists)) return false;
-  if (!exists) return true;  // nothing the player could lose
+// Saved lists are named "ClientZips-<number>-<local time>.txt": the number
+// orders them, one past the highest there is, so that a list saved after
+// the clock went back (or beside backups dated in the future) is still the
+// newest. Names of an older version ("ClientZips-<time>-<counter>.txt")
+// count as number 0, older than every numbered one, ordered by their time.
+struct SavedName {
+  unsigned long long number = 0;
+  std::string name;
+};
+
+std::optional<unsigned long long> NumberOf(std::string_view name) {
+  std::string_view rest = name.substr(kBackupPrefix.size());
+  size_t dash = rest.find('-');
+  // A number has no more than 12 digits; the old names start with an
+  // eight-digit date followed by "-" and six digits of time.
+  if (dash == std::string_view::npos || dash == 0 || dash > 12 || dash == 8) return std::nullopt;
+  for (char c : rest.substr(0, dash)) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  return std::stoull(std::string(rest.substr(0, dash)));
+}
+
+// The saved lists, oldest first.
+std::vector<std::string> SavedLists() {
+  std::string pattern = RepairBackupFolder() + "\\" + std::string(kBackupPrefix) + "*" + std::string(kBackupSuffix);
+  std::vector<SavedName> saved;
+  for (std::string& name : files::FileNames(pattern)) {
+    saved.push_back(SavedName{NumberOf(name).value_or(0), std::move(name)});
+  }
+  std::sort(saved.begin(), saved.end(), [](const SavedName& a, const SavedName& b) {
+    return a.number != b.number ? a.number < b.number : a.name < b.name;
+  });
+  std::vector<std::string> names;
+  for (SavedName& s : saved) names.push_back(std::move(s.name));
+  return names;
+}
+
+std::string NewBackupName() {
+  unsigned long long highest = 0;
+  for (const std::string& name : SavedLists()) highest = std::max(highest, NumberOf(name).value_or(0));
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char name[96];
+  std::snprintf(name, sizeof name, "%s%06llu-%04u%02u%02u-%02u%02u%02u%s", std::string(kBackupPrefix).c_str(),
+                highest + 1, now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
+                std::string(kBackupSuffix).c_str());
+  return name;
+}
+
+// Keeps `bytes` as the newest saved list (its path through `savedAs`); the
+// last few are kept.
+bool SaveList(const std::string& bytes, std::string* savedAs) {
   if (!folder_ops::CreateFolderTree(RepairBackupFolder())) return false;
-  if (!atomic_file::Write(RepairBackupFolder() + "\\" + NewBackupName(), bytes)) return false;
+  std::string path = RepairBackupFolder() + "\\" + NewBackupName();
+  if (!atomic_file::Write(path, bytes)) return false;
   std::vector<std::string> saved = SavedLists();
   for (size_t i = 0; i + kKeptRepairBackups < saved.size(); ++i) {
     files::Delete(RepairBackupFolder() + "\\" + saved[i]);
   }
+  if (savedAs) *savedAs = path;
   return true;
+}
+
+// Keeps a copy of the list a repair (or an undo) is about to replace; false
+// when it cannot, and then nothing goes ahead.
+bool SaveListBeforeReplacing(const std::string& game, std::string* savedAs = nullptr) {
+  std::string bytes;
+  bool exists = false;
+  if (!ReadRaw(mount_list::FilePath(game), bytes, exists)) return false;
+  if (!exists) return true;  // nothing the player could lose
+  return SaveList(bytes, savedAs);
+}
+
+// The saved list without the mount lines of packages that are gone from the
+// Skins folder since: no line may name a missing archive.
+std::string WithoutMissingPackages(const std::string& game, std::string list) {
+  for (const std::string& package : mount_list::MountedPackages(list)) {
+    if (!folder_ops::IsFile(game_paths::SkinPath(game, package))) list = mount_list::RemoveMountLine(list, package);
+  }
+  return list;
 }
 
 }  // namespace
@@ -95,14 +140,15 @@ std::string RepairBackupFolder() { return settings::ConfigFolder() + "\\修复�
 void Pause(PackageUi& ui, std::string_view fileName) {
   if (fileName.empty()) return;
   const std::string game = paths::GameFolder();
-  if (!IsMountedOnDisk(game, fileName)) {
+  std::optional<bool> mounted = IsMountedOnDisk(game, fileName);
+  if (mounted && !*mounted) {
     ui.Show(kAlreadyPaused, packages::kErrorBox);
     return;
   }
-  bool written = mount_list::Edit(game, [&](const std::string& loaded) {
+  bool written = mounted && mount_list::Edit(game, [&](const std::string& loaded) {
     return mount_list::Normalise(mount_list::RemoveMountLine(loaded, fileName));
   });
-  if (!written || IsMountedOnDisk(game, fileName)) {
+  if (!written || IsMountedOnDisk(game, fileName) != std::optional<bool>(false)) {
     ui.Show(kFailed, packages::kErrorBox);
     return;
   }
@@ -113,7 +159,8 @@ void Pause(PackageUi& ui, std::string_view fileName) {
 void Resume(PackageUi& ui, std::string_view fileName) {
   if (fileName.empty()) return;
   const std::string game = paths::GameFolder();
-  if (IsMountedOnDisk(game, fileName)) {
+  std::optional<bool> mounted = IsMountedOnDisk(game, fileName);
+  if (mounted && *mounted) {
     ui.Show(kAlreadyMounted, packages::kErrorBox);
     return;
   }
@@ -122,9 +169,10 @@ void Resume(PackageUi& ui, std::string_view fileName) {
     ui.Show(kPackageMissing, packages::kErrorBox);
     return;
   }
-  bool written = mount_list::Edit(
-      game, [&](const std::string& loaded) { return mount_list::AppendMountLine(loaded, fileName); });
-  if (!written || !IsMountedOnDisk(game, fileName)) {
+  bool written = mounted && mount_list::Edit(game, [&](const std::string& loaded) {
+    return mount_list::AppendMountLine(loaded, fileName);
+  });
+  if (!written || IsMountedOnDisk(game, fileName) != std::optional<bool>(true)) {
     ui.Show(kFailed, packages::kErrorBox);
     return;
   }
@@ -134,7 +182,7 @@ void Resume(PackageUi& ui, std::string_view fileName) {
 
 void Repair(PackageUi& ui) {
   const std::string game = paths::GameFolder();
-  if (!SaveListBeforeRepair(game) || !mount_list::Write(game, builtin_data::DefaultMountList())) {
+  if (!SaveListBeforeReplacing(game) || !mount_list::Write(game, builtin_data::DefaultMountList())) {
     ui.Show(kRepairFailed, packages::kErrorBox);
     return;
   }
@@ -148,10 +196,19 @@ void UndoRepair(PackageUi& ui) {
     ui.Show(kNothingToUndo, packages::kErrorBox);
     return;
   }
+  const std::string game = paths::GameFolder();
   std::string path = RepairBackupFolder() + "\\" + saved.back();
   std::string bytes;
   bool exists = false;
-  if (!ReadRaw(path, bytes, exists) || !exists || !mount_list::Write(paths::GameFolder(), bytes)) {
+  // The list it replaces is saved first, as the newest: a second undo takes
+  // this one back. A write that fails takes that copy back too.
+  std::string savedNow;
+  if (!ReadRaw(path, bytes, exists) || !exists || !SaveListBeforeReplacing(game, &savedNow)) {
+    ui.Show(kUndoFailed, packages::kErrorBox);
+    return;
+  }
+  if (!mount_list::Write(game, WithoutMissingPackages(game, bytes))) {
+    if (!savedNow.empty()) files::Delete(savedNow);
     ui.Show(kUndoFailed, packages::kErrorBox);
     return;
   }

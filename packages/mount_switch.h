@@ -32,12 +32,14 @@ void Pause(packages::PackageUi& ui, std::string_view fileName);
 void Resume(packages::PackageUi& ui, std::string_view fileName);
 
 // Writes the default mount list over the file, without asking, after saving
-// the list it replaces under Config\修复备份 (the time in its name, the last
-// few kept). Without that copy the list is not touched.
+// the list it replaces under Config\修复备份 (numbered in the order saved,
+// the time in its name, the last few kept). Without that copy the list is
+// not touched. A list that cannot be read is not replaced.
 void Repair(packages::PackageUi& ui);
 
-// "撤销修复": writes the latest list saved by a repair back, and forgets that
-// copy, so that a second undo takes the repair before.
+// "撤销修复": saves the list it replaces as the newest copy, then writes the
+// newest list saved before back (without the lines of packages deleted
+// since) and forgets that copy. A second undo takes the first back.
 void UndoRepair(packages::PackageUi& ui);
 
 // Config\修复备份 under the program folder.

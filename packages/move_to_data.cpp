@@ -10,6 +10,9 @@
 #include "base/folder_ops.h"
 #include "base/game_paths.h"
 #include "base/program_paths.h"
+#include "base/settings.h"
+#include "base/text.h"
+#include "base/win_handles.h"
 #include "packages/archive_extraction.h"
 #include "packages/progress_report.h"
 #include "packages/scratch_folder.h"
@@ -17,90 +20,178 @@
 namespace move_to_data {
 namespace {
 
-// A copy into Game\DATA goes through this name first.
+// A copy into Game\DATA, and a saved file, goes through this name first.
 constexpr std::string_view kCopying = ".copying";
 
-// What one move does to Game\DATA, so that a failure can take it back.
-class Merge {
- public:
-  Merge(std::string source, std::string destination, std::string saved, progress_report::StepFunction progress)
-      : source_(std::move(source)),
-        destination_(std::move(destination)),
-        saved_(std::move(saved)),
-        progress_(std::move(progress)) {}
+std::string JournalFile() { return JournalFolder() + "\\进行中.txt"; }
+std::string SavedFolder() { return JournalFolder() + "\\替换前"; }
 
-  // Copies the tree; on failure everything is put back and false returned.
-  bool Run() {
-    total_ = CountFiles(source_);
-    if (CopyTree("")) return true;
-    Undo();
+// Everything one move will do to Game\DATA, known before it does any of it.
+// Paths are relative to Game\DATA.
+struct Plan {
+  std::string game;
+  std::string package;
+  std::vector<std::string> replaced;        // files there now, saved before they are replaced
+  std::vector<std::string> added;           // files that are not there yet
+  std::vector<std::string> createdFolders;  // folders that are not there yet, parents first
+};
+
+void PlanTree(const std::string& source, const std::string& destination, const std::string& relative, Plan& plan) {
+  std::string from = relative.empty() ? source : source + "\\" + relative;
+  files::FolderListing listing(from + "\\*");
+  for (files::FolderEntry e; listing.Next(e);) {
+    std::string child = relative.empty() ? e.name : relative + "\\" + e.name;
+    if (e.IsFolder()) {
+      if (!folder_ops::IsFolder(destination + "\\" + child)) plan.createdFolders.push_back(child);
+      PlanTree(source, destination, child, plan);
+    } else if (folder_ops::IsFile(destination + "\\" + child)) {
+      plan.replaced.push_back(child);
+    } else {
+      plan.added.push_back(child);
+    }
+  }
+}
+
+constexpr std::string_view kGameKey = "游戏=";
+constexpr std::string_view kPackageKey = "包=";
+constexpr std::string_view kReplacedKey = "替换=";
+constexpr std::string_view kAddedKey = "新增=";
+constexpr std::string_view kFolderKey = "新建文件夹=";
+
+std::string JournalText(const Plan& plan) {
+  std::string text;
+  auto line = [&](std::string_view key, const std::string& value) {
+    text += key;
+    text += value;
+    text += "\r\n";
+  };
+  line(kGameKey, plan.game);
+  line(kPackageKey, plan.package);
+  for (const std::string& f : plan.createdFolders) line(kFolderKey, f);
+  for (const std::string& f : plan.replaced) line(kReplacedKey, f);
+  for (const std::string& f : plan.added) line(kAddedKey, f);
+  return text;
+}
+
+std::optional<Plan> ParseJournal(std::string_view text) {
+  Plan plan;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 2;
+    auto value = [&](std::string_view key) { return std::string(line.substr(key.size())); };
+    if (text::StartsWith(line, kGameKey)) {
+      plan.game = value(kGameKey);
+    } else if (text::StartsWith(line, kPackageKey)) {
+      plan.package = value(kPackageKey);
+    } else if (text::StartsWith(line, kFolderKey)) {
+      plan.createdFolders.push_back(value(kFolderKey));
+    } else if (text::StartsWith(line, kReplacedKey)) {
+      plan.replaced.push_back(value(kReplacedKey));
+    } else if (text::StartsWith(line, kAddedKey)) {
+      plan.added.push_back(value(kAddedKey));
+    }
+  }
+  if (plan.game.empty()) return std::nullopt;
+  return plan;
+}
+
+std::string ParentOf(const std::string& path) {
+  size_t cut = std::string::npos;
+  for (size_t at = 0; at < path.size(); at += text::CharLength(path, at)) {
+    if (path[at] == '\\') cut = at;
+  }
+  return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+// Puts Game\DATA back as the plan found it, as far as the disk lets it:
+// saved files back in place (a saved file that exists is whole: it arrived
+// by rename), added files and the temporary names of every copy gone,
+// created folders removed when empty. Safe to run more than once.
+void RollBack(const Plan& plan) {
+  const std::string data = game_paths::DataFolder(plan.game);
+  for (const std::string& relative : plan.replaced) {
+    const std::string target = data + "\\" + relative;
+    const std::string saved = SavedFolder() + "\\" + relative;
+    if (folder_ops::IsFile(saved)) atomic_file::Copy(saved, target, kCopying);
+    files::Delete(target + std::string(kCopying));
+  }
+  for (const std::string& relative : plan.added) {
+    const std::string target = data + "\\" + relative;
+    files::SetAttributes(target, FILE_ATTRIBUTE_NORMAL);
+    files::Delete(target);
+    files::Delete(target + std::string(kCopying));
+  }
+  // Deepest first; a folder that holds anything else stays.
+  for (auto it = plan.createdFolders.rbegin(); it != plan.createdFolders.rend(); ++it) {
+    files::RemoveFolder(data + "\\" + *it);
+  }
+}
+
+// The journal goes first (the move is then done, or rolled back), then what
+// it kept.
+void EndJournal() {
+  files::Delete(JournalFile());
+  folder_ops::RemoveFolderTree(JournalFolder());
+}
+
+// Saves every file the plan replaces; each saved file arrives whole.
+bool SaveReplaced(const Plan& plan) {
+  const std::string data = game_paths::DataFolder(plan.game);
+  for (const std::string& relative : plan.replaced) {
+    const std::string saved = SavedFolder() + "\\" + relative;
+    if (!folder_ops::CreateFolderTree(ParentOf(saved)) || !atomic_file::Copy(data + "\\" + relative, saved, kCopying)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CopyIn(const Plan& plan, const std::string& source, const progress_report::StepFunction& progress) {
+  const std::string data = game_paths::DataFolder(plan.game);
+  for (const std::string& folder : plan.createdFolders) {
+    if (!folder_ops::CreateFolderTree(data + "\\" + folder)) return false;
+  }
+  const uint64_t total = plan.replaced.size() + plan.added.size();
+  uint64_t copied = 0;
+  for (const auto* list : {&plan.replaced, &plan.added}) {
+    for (const std::string& relative : *list) {
+      if (!atomic_file::Copy(source + "\\" + relative, data + "\\" + relative, kCopying)) return false;
+      progress(++copied, total);
+    }
+  }
+  return true;
+}
+
+// Merges the tree `source` into Game\DATA of `game`, all or nothing.
+bool Merge(const std::string& game, std::string_view package, const std::string& source,
+           const progress_report::StepFunction& progress) {
+  Plan plan;
+  plan.game = game;
+  plan.package = std::string(package);
+  PlanTree(source, game_paths::DataFolder(game), "", plan);
+  // Nothing changes before the journal is on the disk.
+  folder_ops::RemoveFolderTree(JournalFolder());
+  if (!folder_ops::CreateFolderTree(JournalFolder()) || !atomic_file::Write(JournalFile(), JournalText(plan))) {
+    folder_ops::RemoveFolderTree(JournalFolder());
     return false;
   }
-
- private:
-  static uint64_t CountFiles(const std::string& folder) {
-    uint64_t count = 0;
-    files::FolderListing listing(folder + "\\*");
-    for (files::FolderEntry e; listing.Next(e);) count += e.IsFolder() ? CountFiles(folder + "\\" + e.name) : 1;
-    return count;
-  }
-
-  bool CopyTree(const std::string& relative) {
-    std::string to = relative.empty() ? destination_ : destination_ + "\\" + relative;
-    if (!folder_ops::IsFolder(to)) {
-      if (!folder_ops::CreateFolderTree(to)) return false;
-      createdFolders_.push_back(to);
-    }
-    std::string from = relative.empty() ? source_ : source_ + "\\" + relative;
-    files::FolderListing listing(from + "\\*");
-    for (files::FolderEntry e; listing.Next(e);) {
-      std::string child = relative.empty() ? e.name : relative + "\\" + e.name;
-      if (e.IsFolder() ? !CopyTree(child) : !CopyOneFile(child)) return false;
-    }
+  if (SaveReplaced(plan) && CopyIn(plan, source, progress)) {
+    EndJournal();
     return true;
   }
-
-  bool CopyOneFile(const std::string& relative) {
-    std::string target = destination_ + "\\" + relative;
-    if (folder_ops::IsFile(target)) {
-      // The game's file is saved before it is replaced.
-      std::string keep = saved_ + "\\" + relative;
-      size_t folderEnd = keep.find_last_of('\\');
-      if (!folder_ops::CreateFolderTree(keep.substr(0, folderEnd)) || !files::Copy(target, keep)) {
-        return false;
-      }
-      replaced_.push_back(relative);
-    } else {
-      added_.push_back(target);
-    }
-    bool copied = atomic_file::Copy(source_ + "\\" + relative, target, kCopying);
-    progress_(++copiedFiles_, total_);
-    return copied;
-  }
-
-  void Undo() {
-    for (const std::string& relative : replaced_) {
-      atomic_file::Copy(saved_ + "\\" + relative, destination_ + "\\" + relative, kCopying);
-    }
-    for (const std::string& path : added_) {
-      files::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
-      files::Delete(path);
-    }
-    // Deepest first; a folder that holds anything else stays.
-    for (auto it = createdFolders_.rbegin(); it != createdFolders_.rend(); ++it) files::RemoveFolder(*it);
-  }
-
-  std::string source_, destination_, saved_;
-  std::vector<std::string> replaced_;        // relative paths whose old file is saved
-  std::vector<std::string> added_;           // files that did not exist before
-  std::vector<std::string> createdFolders_;  // in the order made
-  progress_report::StepFunction progress_;
-  uint64_t total_ = 0, copiedFiles_ = 0;
-};
+  RollBack(plan);
+  EndJournal();
+  return false;
+}
 
 }  // namespace
 
 std::string DoneStatus(std::string_view fileName) { return "已将 " + std::string(fileName) + " 移至DATA"; }
+
+std::string JournalFolder() { return settings::ConfigFolder() + "\\移至DATA进行中"; }
 
 void Run(packages::PackageUi& ui, std::string_view fileName) {
   // With no row selected the archive path would be the Skins folder itself.
@@ -115,15 +206,12 @@ void Run(packages::PackageUi& ui, std::string_view fileName) {
                                    files::Size(archive) >= progress_report::Report::kLargeBytes);
     // The whole package first: nothing is copied from one that cannot be
     // unpacked whole.
-    done = archive_extraction::Extract(archive, unpacked,
-                                       archive_extraction::Writing::Direct,
-                                       report.Step(0, 50)) == archive_extraction::Outcome::kOk;
+    done = archive_extraction::Extract(archive, unpacked, archive_extraction::Writing::Direct, report.Step(0, 50)) ==
+           archive_extraction::Outcome::kOk;
     if (done) {
       std::string source = folder_ops::IsFolder(unpacked + "\\Game\\DATA\\Characters") ? unpacked + "\\Game\\DATA"
                                                                                        : unpacked + "\\DATA";
-      done = folder_ops::IsFolder(source) &&
-             Merge(source, game_paths::DataFolder(game), scratch_folder::Path() + "\\replaced", report.Step(50, 100))
-                 .Run();
+      done = folder_ops::IsFolder(source) && Merge(game, fileName, source, report.Step(50, 100));
     }
   }
   scratch_folder::Reset();
@@ -132,6 +220,26 @@ void Run(packages::PackageUi& ui, std::string_view fileName) {
     return;
   }
   ui.ShowStatus(DoneStatus(fileName));
+}
+
+std::optional<std::string> Recover() {
+  if (!folder_ops::IsFolder(JournalFolder())) return std::nullopt;
+  win::UniqueFile file(files::Open(JournalFile(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
+  std::string text;
+  char buffer[16384];
+  DWORD got = 0;
+  while (file && ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  file.Reset();
+  std::optional<Plan> plan = ParseJournal(text);
+  if (!plan) {
+    // No journal (killed while writing it, before anything changed) or
+    // the saved files of a move that had finished: nothing to undo.
+    EndJournal();
+    return std::nullopt;
+  }
+  RollBack(*plan);
+  EndJournal();
+  return "上次“移至DATA”（" + plan->package + "）没有完成（程序被中断），游戏文件已恢复原样。";
 }
 
 }  // namespace move_to_data

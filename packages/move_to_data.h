@@ -1,13 +1,16 @@
 // "移至DATA": copies a package's DATA tree into the game's own data folder,
 // merging with what is there. The package itself stays mounted as it was.
 //
-// All or nothing: the package is unpacked whole first, every game file it
-// will replace is saved, and a copy that fails midway puts the replaced
-// files back and removes the ones it added. Every file it writes arrives
-// whole (temporary name, then one rename), so even a killed run leaves each
-// file either old or new.
+// All or nothing, even across a kill: the package is unpacked whole first;
+// then the plan of every file it will replace or add is written to a
+// journal under Config (移至DATA进行中), every game file it will replace is
+// saved there, and only then is anything copied. Every file arrives whole
+// (temporary name, then one rename). A copy that fails midway puts the
+// saved files back and removes the added ones; a start that finds the
+// journal of a killed run does the same before anything else (Recover).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,11 +23,18 @@ inline constexpr std::string_view kFailed = "移至DATA失败！游戏文件保�
 // The status panel's text after a move.
 std::string DoneStatus(std::string_view fileName);
 
+// Config\移至DATA进行中: the journal and the saved files of the move running.
+std::string JournalFolder();
+
 // Unpacks Game\Skins\<fileName> into the scratch folder and merges its
 // Game\DATA (or DATA) tree into Game\DATA. An empty name does nothing; a
 // package that cannot be unpacked whole, has no DATA tree, or cannot be
 // copied whole shows kFailed and leaves Game\DATA as it was; success says so
 // in the status panel.
 void Run(packages::PackageUi& ui, std::string_view fileName);
+
+// At start: rolls back a move a killed run left unfinished. The sentence to
+// tell the player once, or nothing when there was none.
+std::optional<std::string> Recover();
 
 }  // namespace move_to_data

@@ -1,74 +1,97 @@
 #include "packages/operation_queue.h"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
+#include <vector>
 
 namespace operation_queue {
-namespace {
 
-struct Queue {
-  std::mutex lock;
-  std::condition_variable changed;
-  std::deque<std::function<void()>> jobs;
-  bool running = false;  // a job is being run
-  bool closed = false;   // the program is ending: start nothing more
-  bool started = false;  // the worker thread exists
-};
-
-Queue& TheQueue() {
-  // Never destroyed: the detached worker may still hold it while the
-  // process ends.
-  static Queue* queue = new Queue;
-  return *queue;
+Queue::~Queue() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    stopping_ = true;
+    jobs_.clear();
+  }
+  changed_.notify_all();
+  if (worker_.joinable()) worker_.join();
 }
 
-void WorkerMain() {
-  Queue& q = TheQueue();
-  std::unique_lock<std::mutex> hold(q.lock);
+void Queue::WorkerMain() {
+  std::unique_lock<std::mutex> hold(lock_);
   for (;;) {
-    q.changed.wait(hold, [&] { return !q.jobs.empty() && !q.closed; });
-    std::function<void()> job = std::move(q.jobs.front());
-    q.jobs.pop_front();
-    q.running = true;
+    changed_.wait(hold, [&] { return stopping_ || (!jobs_.empty() && !closed_); });
+    if (stopping_) return;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    runningJob_ = true;
+    running_ = job.label;
     hold.unlock();
-    job();
+    job.run();
     hold.lock();
-    q.running = false;
-    q.changed.notify_all();
+    runningJob_ = false;
+    running_.clear();
+    changed_.notify_all();
+    NotifyIfIdleLocked(hold);
   }
 }
 
-}  // namespace
-
-void Post(std::function<void()> job) {
-  Queue& q = TheQueue();
-  std::lock_guard<std::mutex> hold(q.lock);
-  q.jobs.push_back(std::move(job));
-  if (!q.started) {
-    q.started = true;
-    std::thread(WorkerMain).detach();
-  }
-  q.changed.notify_all();
+void Queue::NotifyIfIdleLocked(std::unique_lock<std::mutex>& hold) {
+  if (runningJob_ || (!jobs_.empty() && !closed_) || idleWaiters_.empty()) return;
+  std::vector<std::function<void()>> waiters;
+  waiters.swap(idleWaiters_);
+  hold.unlock();
+  for (auto& notify : waiters) notify();
+  hold.lock();
 }
 
-bool RunLastIfIdle(const std::function<void()>& job) {
-  Queue& q = TheQueue();
-  std::lock_guard<std::mutex> hold(q.lock);
-  if (q.running || !q.jobs.empty()) {
-    q.closed = true;
-    return false;
+void Queue::Post(std::string label, std::function<void()> job) {
+  std::lock_guard<std::mutex> hold(lock_);
+  jobs_.push_back(Job{std::move(label), std::move(job)});
+  if (!worker_.joinable()) worker_ = std::thread(&Queue::WorkerMain, this);
+  changed_.notify_all();
+}
+
+bool Queue::Busy() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return runningJob_ || (!jobs_.empty() && !closed_);
+}
+
+std::string Queue::RunningLabel() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return running_;
+}
+
+void Queue::NotifyWhenIdle(std::function<void()> notify) {
+  std::unique_lock<std::mutex> hold(lock_);
+  if (runningJob_ || (!jobs_.empty() && !closed_)) {
+    idleWaiters_.push_back(std::move(notify));
+    return;
   }
-  q.closed = true;
+  hold.unlock();
+  notify();
+}
+
+bool Queue::RunLastIfIdle(const std::function<void()>& job) {
+  std::lock_guard<std::mutex> hold(lock_);
+  closed_ = true;
+  if (runningJob_ || !jobs_.empty()) return false;
   job();
   return true;
 }
 
-void WaitIdle() {
-  Queue& q = TheQueue();
-  std::unique_lock<std::mutex> hold(q.lock);
-  q.changed.wait(hold, [&] { return !q.running && (q.jobs.empty() || q.closed); });
+void Queue::WaitIdle() {
+  std::unique_lock<std::mutex> hold(lock_);
+  changed_.wait(hold, [&] { return !runningJob_ && (jobs_.empty() || closed_); });
+}
+
+bool Queue::WaitIdleFor(unsigned long ms) {
+  std::unique_lock<std::mutex> hold(lock_);
+  return changed_.wait_for(hold, std::chrono::milliseconds(ms),
+                           [&] { return !runningJob_ && (jobs_.empty() || closed_); });
+}
+
+Queue& Program() {
+  // Never destroyed: the worker may still hold it while the process ends.
+  static Queue* queue = new Queue;
+  return *queue;
 }
 
 }  // namespace operation_queue

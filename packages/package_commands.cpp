@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "base/file_system.h"
 #include "base/folder_listing.h"
 #include "base/mount_list.h"
 #include "base/game_paths.h"
 #include "base/program_paths.h"
+#include "packages/champion_backup.h"
 #include "packages/character_snapshot.h"
 #include "packages/mount_switch.h"
 #include "packages/lost_mounts.h"
@@ -33,8 +36,8 @@ void RemoveHalfCopies(const std::string& game) {
 
 // Queues `job`; a result left in the status panel by the operation before
 // (移至DATA's) makes way for the notice when the next one starts.
-void Queue(packages::PackageUi& ui, std::function<void()> job) {
-  operation_queue::Post([&ui, job = std::move(job)] {
+void Queue(packages::PackageUi& ui, std::string label, std::function<void()> job) {
+  operation_queue::Post(std::move(label), [&ui, job = std::move(job)] {
     ui.ClearStatus();
     job();
   });
@@ -51,7 +54,7 @@ std::string NameNotInCodePageMessage(const std::vector<std::string>& names) {
 }
 
 void Drop(PackageUi& ui, drop_target::DroppedFiles dropped) {
-  Queue(ui, [&ui, dropped = std::move(dropped)] {
+  Queue(ui, "导入皮肤包", [&ui, dropped = std::move(dropped)] {
     if (!dropped.namesNotInCodePage.empty()) {
       ui.Show(NameNotInCodePageMessage(dropped.namesNotInCodePage), packages::kErrorBox);
       return;
@@ -61,68 +64,103 @@ void Drop(PackageUi& ui, drop_target::DroppedFiles dropped) {
 }
 
 void DropAgain(PackageUi& ui, std::string droppedText, package_import::ConflictAnswers answers) {
-  Queue(ui, [&ui, text = std::move(droppedText), answers = std::move(answers)] {
+  Queue(ui, "导入皮肤包", [&ui, text = std::move(droppedText), answers = std::move(answers)] {
     package_import::HandleDrop(ui, text, &answers);
   });
 }
 
 void SaveSet(PackageUi& ui, std::string name) {
-  Queue(ui, [&ui, name = std::move(name)] { mount_sets::Save(ui, name); });
+  Queue(ui, "保存方案 " + name, [&ui, name = std::move(name)] { mount_sets::Save(ui, name); });
 }
 
 void RemoveSet(PackageUi& ui, std::string name) {
-  Queue(ui, [&ui, name = std::move(name)] { mount_sets::Remove(ui, name); });
+  Queue(ui, "删除方案 " + name, [&ui, name = std::move(name)] { mount_sets::Remove(ui, name); });
 }
 
 void ApplySet(PackageUi& ui, std::string name) {
-  Queue(ui, [&ui, name = std::move(name)] { mount_sets::Apply(ui, name); });
+  Queue(ui, "切换方案 " + name, [&ui, name = std::move(name)] { mount_sets::Apply(ui, name); });
 }
 
-void Remount(PackageUi& ui, std::vector<std::string> names) {
-  Queue(ui, [&ui, names = std::move(names)] { lost_mounts::Remount(ui, names); });
+void Remount(PackageUi& ui, std::vector<std::string> names, std::function<void()> done) {
+  Queue(ui, "重新挂载", [&ui, names = std::move(names), done = std::move(done)] {
+    lost_mounts::Remount(ui, names);
+    if (done) done();
+  });
 }
 
-void ForgetLostMounts(PackageUi& ui, std::vector<std::string> names) {
-  Queue(ui, [names = std::move(names)] { lost_mounts::Forget(names); });
+void ForgetLostMounts(PackageUi& ui, std::vector<std::string> names, std::function<void()> done) {
+  Queue(ui, "更新挂载记录", [names = std::move(names), done = std::move(done)] {
+    lost_mounts::Forget(names);
+    if (done) done();
+  });
 }
 
 void Pause(PackageUi& ui, std::string fileName) {
-  Queue(ui, [&ui, name = std::move(fileName)] { mount_switch::Pause(ui, name); });
+  Queue(ui, "暂停挂载 " + fileName, [&ui, name = std::move(fileName)] { mount_switch::Pause(ui, name); });
 }
 
 void Resume(PackageUi& ui, std::string fileName) {
-  Queue(ui, [&ui, name = std::move(fileName)] { mount_switch::Resume(ui, name); });
+  Queue(ui, "恢复挂载 " + fileName, [&ui, name = std::move(fileName)] { mount_switch::Resume(ui, name); });
 }
 
 void Repair(PackageUi& ui) {
-  Queue(ui, [&ui] { mount_switch::Repair(ui); });
+  Queue(ui, "修复挂载无效", [&ui] { mount_switch::Repair(ui); });
 }
 
 void UndoRepair(PackageUi& ui) {
-  Queue(ui, [&ui] { mount_switch::UndoRepair(ui); });
+  Queue(ui, "撤销修复", [&ui] { mount_switch::UndoRepair(ui); });
 }
 
 void Delete(PackageUi& ui, std::string fileName) {
-  Queue(ui, [&ui, name = std::move(fileName)] { skin_removal::RemoveOne(ui, name); });
+  Queue(ui, "删除皮肤 " + fileName, [&ui, name = std::move(fileName)] { skin_removal::RemoveOne(ui, name); });
 }
 
 void DeleteAll(PackageUi& ui) {
-  Queue(ui, [&ui] { skin_removal::RemoveAll(ui); });
+  Queue(ui, "全部删除", [&ui] { skin_removal::RemoveAll(ui); });
 }
 
 void MoveToData(PackageUi& ui, std::string fileName) {
-  Queue(ui, [&ui, name = std::move(fileName)] { move_to_data::Run(ui, name); });
+  Queue(ui, "移至DATA " + fileName, [&ui, name = std::move(fileName)] { move_to_data::Run(ui, name); });
 }
 
-void Startup() {
-  operation_queue::Post([] {
+void ListHeroBackups(PackageUi& ui, std::function<void(std::vector<champion_backup::Backup>)> deliver) {
+  Queue(ui, "列出英雄数据备份", [deliver = std::move(deliver)] { deliver(champion_backup::List()); });
+}
+
+void RestoreHeroData(PackageUi& ui, champion_backup::Backup backup) {
+  Queue(ui, "恢复英雄数据 " + backup.hero, [&ui, backup = std::move(backup)] {
+    champion_backup::RestoreResult result = champion_backup::Restore(paths::GameFolder(), backup);
+    ui.RefreshList();
+    if (result == champion_backup::RestoreResult::kRestored) {
+      ui.Show(champion_backup::RestoredMessage(backup), packages::kInfoBox);
+    } else {
+      ui.Show(champion_backup::RestoreFailedMessage(result), packages::kErrorBox);
+    }
+  });
+}
+
+void Startup(PackageUi& ui) {
+  operation_queue::Post("启动", [&ui] {
+    // What a killed run left half done is finished or undone before
+    // anything else can touch the game, and the player hears of it once.
+    std::vector<std::string> told;
+    if (std::optional<std::string> moved = move_to_data::Recover()) told.push_back(std::move(*moved));
+    for (std::string& sentence : champion_backup::Recover()) told.push_back(std::move(sentence));
     scratch_folder::Reset();
     const std::string game = paths::GameFolder();
-    if (game.empty()) return;
-    RemoveHalfCopies(game);
-    character_snapshot::TakeIfMissing(game);
-    mount_list::SetRecordFile(lost_mounts::RecordFile());
-    mount_list::RecordIfMissing(game);
+    if (!game.empty()) {
+      RemoveHalfCopies(game);
+      character_snapshot::RestoreIfPending(game);
+      character_snapshot::TakeIfMissing(game);
+      mount_list::SetRecordFile(lost_mounts::RecordFile());
+      mount_list::RecordIfMissing(game);
+    }
+    if (!told.empty()) {
+      std::string text;
+      for (const std::string& sentence : told) text += (text.empty() ? "" : "\r\n") + sentence;
+      ui.RefreshList();
+      ui.Show(text, packages::kInfoBox);
+    }
   });
 }
 

@@ -7,9 +7,11 @@
 // `ui` must outlive every queued operation (it is the main window's).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "packages/champion_backup.h"
 #include "packages/drop_target.h"
 #include "packages/package_import.h"
 #include "packages/package_ui.h"
@@ -30,9 +32,10 @@ void SaveSet(packages::PackageUi& ui, std::string name);
 void RemoveSet(packages::PackageUi& ui, std::string name);
 void ApplySet(packages::PackageUi& ui, std::string name);
 
-// After the player's answer about mounts the game took away.
-void Remount(packages::PackageUi& ui, std::vector<std::string> names);
-void ForgetLostMounts(packages::PackageUi& ui, std::vector<std::string> names);
+// After the player's answer about mounts the game took away. `done` runs on
+// the worker once the answer has been carried out (or has failed).
+void Remount(packages::PackageUi& ui, std::vector<std::string> names, std::function<void()> done = {});
+void ForgetLostMounts(packages::PackageUi& ui, std::vector<std::string> names, std::function<void()> done = {});
 
 // The box for dropped files whose names the program cannot open.
 std::string NameNotInCodePageMessage(const std::vector<std::string>& names);
@@ -56,13 +59,22 @@ void DeleteAll(packages::PackageUi& ui);
 // 右键菜单 "移至DATA".
 void MoveToData(packages::PackageUi& ui, std::string fileName);
 
-// From the startup worker, once the Game folder is known: empties the
-// scratch folder, deletes copies into the Skins folder that a killed run
-// left half made, takes the snapshot of the game's character tree if this
-// game folder has none yet, and starts keeping the record of the mount
-// lines the program writes (lost_mounts.h). Queued like every operation, so it never
-// overlaps one.
-void Startup();
+// 工具 "恢复英雄数据…": the kept backups are listed on the worker (which owns
+// Config's backups) and handed to `deliver` there; the chosen one is put
+// back into the game by RestoreHeroData.
+void ListHeroBackups(packages::PackageUi& ui, std::function<void(std::vector<champion_backup::Backup>)> deliver);
+// Puts the chosen backup back into the game.
+void RestoreHeroData(packages::PackageUi& ui, champion_backup::Backup backup);
+
+// From the startup worker, once the Game folder is known, and before any
+// other operation: finishes or undoes what a killed run left half done (a
+// "移至DATA", a champion folder moved aside) and tells the player once,
+// empties the scratch folder, deletes copies into the Skins folder that a
+// killed run left half made, takes the snapshot of the game's character
+// tree if this game folder has none yet, and starts keeping the record of
+// the mount lines the program writes (lost_mounts.h). Queued like every
+// operation, so it never overlaps one.
+void Startup(packages::PackageUi& ui);
 
 // From the main window's destroy handler: empties the scratch folder when no
 // operation is running or waiting, and lets no queued operation start

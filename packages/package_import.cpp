@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <optional>
+
 #include "base/atomic_file.h"
 #include "base/file_system.h"
 #include "base/folder_listing.h"
@@ -86,13 +88,13 @@ bool MountPackages(const std::string& game, const std::vector<std::string>& name
     }
     return text;
   });
-  if (!written) return false;
-  std::string after = mount_list::Load(game);
+  std::optional<std::string> after = written ? mount_list::Read(game) : std::nullopt;
+  if (!after) return false;
   for (const std::string& name : names) {
-    if (!mount_list::IsMounted(after, name)) return false;
+    if (!mount_list::IsMounted(*after, name)) return false;
   }
   for (const std::string& paused : pause) {
-    if (mount_list::IsMounted(after, paused)) return false;
+    if (mount_list::IsMounted(*after, paused)) return false;
   }
   return true;
 }
@@ -153,21 +155,23 @@ void Import(PackageUi& ui, const std::string& path, const ConflictAnswers* answe
   // The champion's data folder is cleared so that loose files of an earlier
   // "移至DATA" do not hide the new package; they go into its backup.
   champion_backup::Move champion;
-  if (!champion.Begin(game, hero)) {
+  if (!champion.Begin(game, hero, champion_backup::Purpose::kImport, name)) {
     files::Delete(target);
     ui.Show(champion_backup::FailedMessage(name), packages::kErrorBox);
     scratch_folder::Reset();
     return;
   }
   if (!MountPackages(game, {name}, PausedBy(answers, sameHero))) {
-    champion.Undo();
     files::Delete(target);
+    champion.Undo();
     ui.Show(kMountFailed, packages::kErrorBox);
     scratch_folder::Reset();
     return;
   }
-  champion.Commit();
+  // The hero before the commit: a start after a kill between the two finds
+  // the import journalled and mounted, and finishes it.
   settings::Write(settings::HeroNameFile(), name, settings::kKey, hero_names::DisplayName(hero));
+  champion.Commit();
   character_snapshot::Restore(game);
   ui.RefreshList();
 }

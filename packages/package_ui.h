@@ -14,6 +14,7 @@ inline constexpr unsigned kPlainBox = 0;      // MB_OK
 inline constexpr unsigned kErrorBox = 16;     // MB_OK | MB_ICONERROR
 inline constexpr unsigned kQuestionBox = 36;  // MB_YESNO | MB_ICONQUESTION
 inline constexpr unsigned kInfoBox = 64;      // MB_OK | MB_ICONINFORMATION
+inline constexpr unsigned kSecondButtonDefault = 256;  // MB_DEFBUTTON2: No, for a question that destroys
 inline constexpr int kYes = 6;                // IDYES
 
 // A drop would mount packages of champions that already have a package

@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "base/file_system.h"
 #include "base/game_paths.h"
 #include "base/mount_list.h"
 #include "base/program_paths.h"
+#include "base/recycle_bin.h"
 #include "base/settings.h"
 #include "base/win_handles.h"
 #include "packages/champion_backup.h"
@@ -37,13 +40,15 @@ class ArchiveDeletion {
     return file_.valid();
   }
 
-  // Deletes the archive into the Recycle Bin, so that a mistaken delete can
-  // be taken back; true when it is gone. The bin takes the file by its name,
-  // so the handle is let go first.
-  bool Delete() {
-    if (!file_) return files::Attributes(path_) == INVALID_FILE_ATTRIBUTES;
+  // Deletes the archive, into the Recycle Bin unless the player agreed to
+  // delete it for good. The bin takes the file by its name, so the handle
+  // is let go first.
+  recycle_bin::Result Delete(Deletion deletion) {
     file_.Reset();
-    return files::DeleteToRecycleBin(path_) || files::Delete(path_);
+    if (deletion == Deletion::kToRecycleBin) return recycle_bin::MoveToBin(path_);
+    files::Delete(path_);
+    return files::Attributes(path_) == INVALID_FILE_ATTRIBUTES ? recycle_bin::Result::kRecycled
+                                                               : recycle_bin::Result::kFailed;
   }
 
  private:
@@ -51,15 +56,27 @@ class ArchiveDeletion {
   win::UniqueFile file_;
 };
 
-bool ListNamesPackage(const std::string& game, std::string_view fileName) {
-  return mount_list::IsMounted(mount_list::Load(game), fileName);
+// Takes the package's lines out; true when, read back, none is left.
+// `written` gets the text written.
+bool Unmount(const std::string& game, std::string_view fileName, std::string& written) {
+  bool wrote = mount_list::Edit(game, [&](const std::string& loaded) {
+    written = mount_list::RemoveMountLine(loaded, fileName);
+    return written;
+  });
+  std::optional<std::string> after = wrote ? mount_list::Read(game) : std::nullopt;
+  return after && !mount_list::IsMounted(*after, fileName);
 }
 
-// Takes the package's lines out; true when, read back, none is left.
-bool Unmount(const std::string& game, std::string_view fileName) {
-  bool written = mount_list::Edit(
-      game, [&](const std::string& loaded) { return mount_list::RemoveMountLine(loaded, fileName); });
-  return written && !ListNamesPackage(game, fileName);
+// Undoes Unmount: the list as it was, byte for byte, when nobody has changed
+// it since (`written` is still what it holds); else, for a package that was
+// mounted, its line at the end.
+void Remount(const std::string& game, std::string_view fileName, bool wasMounted, const std::string& before,
+             const std::string& written) {
+  mount_list::Edit(game, [&](const std::string& loaded) {
+    if (loaded == mount_list::FromFileBytes(written)) return before;
+    if (!wasMounted || mount_list::IsMounted(loaded, fileName)) return loaded;
+    return mount_list::AppendMountLine(loaded, fileName);
+  });
 }
 
 }  // namespace
@@ -76,22 +93,39 @@ std::string NotAllRemovedMessage(const std::vector<std::string>& left) {
   return text;
 }
 
-Result RemovePackage(PackageUi& ui, std::string_view fileName) {
+std::string NoBinQuestion(std::string_view fileName) {
+  return "皮肤包“" + std::string(fileName) + "”无法放入回收站，是否永久删除？";
+}
+
+std::string NoBinQuestion(const std::vector<std::string>& fileNames) {
+  std::string text = "以下 " + std::to_string(fileNames.size()) + " 个皮肤包无法放入回收站：\r\n";
+  for (const std::string& name : fileNames) text += "\r\n" + name;
+  text += "\r\n\r\n无法放入回收站，是否永久删除？";
+  return text;
+}
+
+Result RemovePackage(PackageUi& ui, std::string_view fileName, Deletion deletion) {
   const std::string game = paths::GameFolder();
   const std::string key = hero_names::Key(settings::Read(settings::HeroNameFile(), fileName, settings::kKey));
 
   ArchiveDeletion archive(game_paths::SkinPath(game, fileName));
   if (!archive.Open()) return Result::kInUse;
+  std::optional<std::string> before = mount_list::ReadFileBytes(game);
+  std::optional<std::string> list = mount_list::Read(game);
+  if (!before || !list) return Result::kListFailed;
+  const bool wasMounted = mount_list::IsMounted(*list, fileName);
   champion_backup::Move champion;
-  if (!champion.Begin(game, key)) return Result::kBackupFailed;
-  const bool wasMounted = ListNamesPackage(game, fileName);
-  if (!Unmount(game, fileName)) return Result::kListFailed;  // the champion's folder goes back
-  if (!archive.Delete()) {
-    // Gone from the list but not from the disk: the line comes back.
-    if (wasMounted) {
-      mount_list::Edit(game, [&](const std::string& loaded) { return mount_list::AppendMountLine(loaded, fileName); });
-    }
-    return Result::kInUse;
+  if (!champion.Begin(game, key, champion_backup::Purpose::kRemoval, fileName, wasMounted)) {
+    return Result::kBackupFailed;
+  }
+  std::string written;
+  if (!Unmount(game, fileName, written)) return Result::kListFailed;  // the champion's folder goes back
+  recycle_bin::Result deleted = archive.Delete(deletion);
+  if (deleted != recycle_bin::Result::kRecycled) {
+    // Still on the disk: the list comes back as it was, and the champion's
+    // folder (when the Move goes out of scope).
+    Remount(game, fileName, wasMounted, *before, written);
+    return deleted == recycle_bin::Result::kNoBin ? Result::kNoBin : Result::kInUse;
   }
   champion.Commit();
   ui.RefreshList();
@@ -101,12 +135,21 @@ Result RemovePackage(PackageUi& ui, std::string_view fileName) {
 void RemoveOne(PackageUi& ui, std::string_view fileName) {
   if (fileName.empty()) return;
   const std::string game = paths::GameFolder();
-  switch (RemovePackage(ui, fileName)) {
+  Result result = RemovePackage(ui, fileName);
+  if (result == Result::kNoBin) {
+    // The player's choice; a No keeps everything as it was, with nothing more to say.
+    if (ui.Show(NoBinQuestion(fileName), packages::kQuestionBox | packages::kSecondButtonDefault) != packages::kYes) {
+      return;
+    }
+    result = RemovePackage(ui, fileName, Deletion::kForGood);
+  }
+  switch (result) {
     case Result::kRemoved:
       character_snapshot::Restore(game);
       ui.RefreshList();
       return;
     case Result::kInUse:
+    case Result::kNoBin:
       ui.Show(InUseMessage(fileName), packages::kErrorBox);
       return;
     case Result::kBackupFailed:
@@ -120,14 +163,20 @@ void RemoveOne(PackageUi& ui, std::string_view fileName) {
 
 namespace {
 
-// Tries each package once; returns those that stay.
-std::vector<std::string> RemoveEach(PackageUi& ui, const std::vector<std::string>& packages) {
+// Tries each package once; returns those that stay. Those the Recycle Bin
+// cannot take go to `noBin`, for one question at the end.
+std::vector<std::string> RemoveEach(PackageUi& ui, const std::vector<std::string>& packages, Deletion deletion,
+                                    std::vector<std::string>* noBin) {
   progress_report::Report report(ui, "正在删除皮肤");
   std::vector<std::string> left;
   for (size_t i = 0; i < packages.size(); ++i) {
     report.SetText(std::to_string(i + 1) + "/" + std::to_string(packages.size()));
-    Result result = RemovePackage(ui, packages[i]);
+    Result result = RemovePackage(ui, packages[i], deletion);
     if (result == Result::kRemoved) continue;
+    if (result == Result::kNoBin && noBin) {
+      noBin->push_back(packages[i]);
+      continue;
+    }
     left.push_back(packages[i]);
     // A list that cannot be written fails every further package the same way.
     if (result == Result::kListFailed) {
@@ -142,7 +191,14 @@ std::vector<std::string> RemoveEach(PackageUi& ui, const std::vector<std::string
 
 void RemoveAll(PackageUi& ui) {
   const std::string game = paths::GameFolder();
-  const std::vector<std::string> left = RemoveEach(ui, game_paths::ListedPackages(game));
+  std::vector<std::string> noBin;
+  std::vector<std::string> left = RemoveEach(ui, game_paths::ListedPackages(game), Deletion::kToRecycleBin, &noBin);
+  // Asked once for all the packages the bin could not take; a No keeps them.
+  if (!noBin.empty() && ui.Show(NoBinQuestion(noBin), packages::kQuestionBox | packages::kSecondButtonDefault) ==
+                            packages::kYes) {
+    std::vector<std::string> stayed = RemoveEach(ui, noBin, Deletion::kForGood, nullptr);
+    left.insert(left.end(), stayed.begin(), stayed.end());
+  }
   character_snapshot::Restore(game);
   ui.RefreshList();
   if (!left.empty()) ui.Show(NotAllRemovedMessage(left), packages::kErrorBox);

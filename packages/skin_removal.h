@@ -26,17 +26,31 @@ std::string InUseMessage(std::string_view fileName);
 // The closing box of "全部删除" when some packages stay.
 std::string NotAllRemovedMessage(const std::vector<std::string>& left);
 
+// Asked when the Recycle Bin cannot take a package (a drive without one, a
+// bin turned off, a file too large for it): one package, or several at once.
+std::string NoBinQuestion(std::string_view fileName);
+std::string NoBinQuestion(const std::vector<std::string>& fileNames);
+
 enum class Result {
   kRemoved,
   kInUse,        // the archive is held open by another program or read-only
   kBackupFailed, // the champion's data folder could not be moved aside
-  kListFailed,   // the mount list could not be written, or still names it
+  kListFailed,   // the mount list could not be read or written, or still names it
+  kNoBin,        // the Recycle Bin cannot take the archive; everything stays
+};
+
+enum class Deletion {
+  kToRecycleBin,  // the archive goes to the Recycle Bin, or stays (kNoBin)
+  kForGood,       // the player agreed to delete it for good
 };
 
 // The step both commands share, without boxes: unmounts the package, moves
 // its champion's data folder into the backup and deletes its archive, all
-// or nothing; refreshes the list after a removal.
-Result RemovePackage(packages::PackageUi& ui, std::string_view fileName);
+// or nothing; refreshes the list after a removal. Whether the archive is
+// gone is judged by looking, never by a return code: no line is left naming
+// a missing archive, and no line is taken out for an archive that stays.
+Result RemovePackage(packages::PackageUi& ui, std::string_view fileName,
+                     Deletion deletion = Deletion::kToRecycleBin);
 
 // "删除皮肤" for the package `fileName` (empty does nothing): removes it,
 // tells the player why when it cannot, and restores the character tree.

@@ -30,6 +30,19 @@ wine_session_start() {
   # Start Wine's own background processes now, on /dev/null: started later by
   # a test program they would inherit its output pipe and hold it open.
   "$WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
+  # The same for the desktop process (explorer.exe /desktop), which the first
+  # window of a session starts and which lives as long as anything uses the
+  # desktop: the keeper attaches to it for the whole session.
+  local keeper
+  keeper="$(dirname "$WINEPREFIX")/tests/support/session_keeper.exe"
+  if [ -f "$keeper" ]; then
+    "$WINE" "$keeper" </dev/null >/dev/null 2>&1 &
+    local i
+    for i in $(seq 1 200); do
+      pgrep -f 'explorer.exe /desktop' >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+  fi
 }
 
 wine_session_stop() {

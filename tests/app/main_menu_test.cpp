@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <string>
 #include <vector>
 
@@ -68,7 +70,8 @@ TEST(MainMenuTest, MenuBarHasEveryMenuWithItsItems) {
   ExpectItems(GetSubMenu(bar, 3),
               {{"重置游戏路径", cmd::kResetGameFolder, false},
                {"修复挂载无效", cmd::kRepairMountList, false},
-               {"撤销修复", cmd::kUndoRepair, false}});
+               {"撤销修复", cmd::kUndoRepair, false},
+               {"恢复英雄数据…", cmd::kRestoreHeroData, false}});
   ExpectItems(GetSubMenu(bar, 4), {{"反馈", cmd::kFeedback, false}, {"关于", cmd::kAbout, false}});
   ExpectItems(GetSubMenu(bar, 5), {{"保存当前方案…", cmd::kSaveSet, false}, {"删除方案…", cmd::kDeleteSet, false}});
   DestroyMenu(bar);
@@ -90,8 +93,32 @@ TEST(MainMenuTest, SavedSetsAreItemsOfTheSetsMenu) {
   DestroyMenu(bar);
 }
 
+// The context menu's items that do what a menu bar item does send the id of
+// that menu bar item, read from the bar itself; its own items send ids no
+// menu bar item uses for something else.
 TEST(MainMenuTest, ContextMenuSendsTheSameIdsAsTheMenuBar) {
+  HMENU bar = main_menu::CreateMenuBar();
+  std::map<std::string, int> barIds;  // item text -> id, over every menu of the bar
+  std::map<int, std::string> barTexts;
+  for (int m = 0; m < GetMenuItemCount(bar); ++m) {
+    for (const Item& item : Items(GetSubMenu(bar, m))) {
+      if (item.text == "-") continue;
+      barIds[item.text] = item.id;
+      barTexts[item.id] = item.text;
+    }
+  }
   HMENU menu = main_menu::CreateContextMenu();
+  const std::map<std::string, std::string> sameAs = {{"刷新列表", "刷新列表皮肤"}, {"全部删除", "删除全部皮肤"}};
+  for (const Item& item : Items(menu)) {
+    if (item.text == "-") continue;
+    auto twin = sameAs.find(item.text);
+    if (twin != sameAs.end()) {
+      ASSERT_TRUE(barIds.count(twin->second)) << twin->second;
+      EXPECT_EQ(item.id, barIds[twin->second]) << item.text << " sends another id than " << twin->second;
+    } else {
+      EXPECT_FALSE(barTexts.count(item.id)) << item.text << " sends the id of " << barTexts[item.id];
+    }
+  }
   ExpectItems(menu, {{"刷新列表", cmd::kRefresh, false},
                      {"-", 0, false},
                      {"暂停挂载", cmd::kPause, false},
@@ -101,6 +128,7 @@ TEST(MainMenuTest, ContextMenuSendsTheSameIdsAsTheMenuBar) {
                      {"-", 0, false},
                      {"移至DATA", cmd::kMoveToData, false}});
   DestroyMenu(menu);
+  DestroyMenu(bar);
 }
 
 }  // namespace

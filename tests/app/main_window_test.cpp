@@ -4,7 +4,11 @@
 // a mount list the game rewrote.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+
 #include "app/command_ids.h"
+#include "app/hero_backup_dialog.h"
 #include "app/mount_set_choice_dialog.h"
 #include "app/mount_set_name_dialog.h"
 #include "tests/driver/program_driver.h"
@@ -158,7 +162,7 @@ TEST_F(MainWindowTest, ListTheGameRewroteIsOfferedBackAtStart) {
   // The question comes as soon as the list is first shown; while it is open
   // the window takes no input.
   ASSERT_TRUE(program_.Start());
-  EXPECT_EQ(Answer(IDYES), "挂载列表已被游戏更新或修复覆盖，2 个皮肤已失效，是否重新挂载？");
+  EXPECT_EQ(Answer(IDYES), "挂载列表被改动过（可能是游戏更新或修复），以下 2 个皮肤已不再挂载：\r\n\r\na.zip\r\nb.zip\r\n\r\n是否重新挂载？");
   ASSERT_TRUE(program_.WaitReady());
   EXPECT_TRUE(WaitState("a.zip", "挂载"));
   EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\a.zip\r\nSkins\\b.zip");
@@ -169,14 +173,230 @@ TEST_F(MainWindowTest, ListTheGameRewroteIsOfferedBackAtStart) {
   ASSERT_TRUE(program_.WaitExit(10000));
   ASSERT_TRUE(test_support::WriteBytes(sandbox_.MountListPath(), driver::kDefaultMountList));
   ASSERT_TRUE(program_.Start());
-  EXPECT_EQ(Answer(IDNO), "挂载列表已被游戏更新或修复覆盖，2 个皮肤已失效，是否重新挂载？");
+  EXPECT_EQ(Answer(IDNO), "挂载列表被改动过（可能是游戏更新或修复），以下 2 个皮肤已不再挂载：\r\n\r\na.zip\r\nb.zip\r\n\r\n是否重新挂载？");
   ASSERT_TRUE(program_.WaitReady());
   program_.Command(cmd::kExit);
   ASSERT_TRUE(program_.WaitExit(10000));
   StartReady();
-  Sleep(1000);
+  // Every message the start posted, the question's among them, has been
+  // handled: a question would be open now.
+  ASSERT_TRUE(program_.Sync());
   EXPECT_TRUE(program_.MessageBoxes().empty());
   EXPECT_EQ(MountList(), driver::kDefaultMountList);
+}
+
+// A Yes that could not be carried out (the game held the list) is asked
+// again once the list can be written: the names are "asked" only while
+// their answer is being carried out.
+TEST_F(MainWindowTest, MountsTheGameTookAwayAreOfferedAgainAfterAFailedYes) {
+  sandbox_.AddPackageFile("a.zip");
+  ASSERT_TRUE(test_support::WriteBytes(sandbox_.ProgramPath("Config\\挂载记录.txt"), "Skins\\a.zip\r\n"));
+  HANDLE held = CreateFileA(sandbox_.MountListPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                            nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(program_.Start());
+  EXPECT_NE(Answer(IDYES).find("a.zip"), std::string::npos);
+  EXPECT_EQ(Answer(IDOK), "重新挂载失败！无法写入游戏的挂载列表ClientZips.txt，请先关闭游戏。");
+  CloseHandle(held);
+  ASSERT_TRUE(program_.WaitReady());
+  program_.Command(cmd::kRefresh);
+  EXPECT_NE(Answer(IDYES).find("a.zip"), std::string::npos);
+  EXPECT_TRUE(WaitState("a.zip", "挂载"));
+  EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\a.zip");
+}
+
+// --- the end of the program while operations run -----------------------------------
+
+// A package in the Skins folder, mounted, whose "移至DATA" replaces the
+// game's own files under Game\DATA\Particles and takes a moment: many files
+// and a large one, so that the end of the program meets it midway.
+class EndingTest : public MainWindowTest {
+ protected:
+  static constexpr int kFiles = 40;
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    std::vector<test_packages::ZipEntry> entries = test_packages::PackageEntries("DATA", "Garen", "big");
+    std::string payload(12 << 20, '\0');
+    for (size_t i = 0; i < payload.size(); i += 4096) payload[i] = static_cast<char>(i >> 12);
+    entries.push_back({"DATA/Particles/payload.bin", payload, false});
+    for (int i = 0; i < kFiles; ++i) {
+      std::string name = "Game\\DATA\\Particles\\p" + std::to_string(i) + ".troybin";
+      ASSERT_TRUE(test_support::MakeFolders(sandbox_.GamePath("Game\\DATA\\Particles")));
+      ASSERT_TRUE(test_support::WriteBytes(sandbox_.GamePath(name), "stock " + std::to_string(i)));
+      entries.push_back({"DATA/Particles/p" + std::to_string(i) + ".troybin", "new " + std::to_string(i), false});
+    }
+    std::string archive = sandbox_.GamePath("Game\\Skins\\大.zip");
+    ASSERT_TRUE(test_packages::MakeZip(archive, entries));
+    ASSERT_TRUE(test_support::WriteBytes(sandbox_.GamePath("Game\\Skins\\b.zip"), ReadBytes(archive)));
+    ASSERT_TRUE(test_support::WriteBytes(sandbox_.MountListPath(),
+                                         std::string(driver::kDefaultMountList) + "Skins\\大.zip\r\nSkins\\b.zip"));
+    payload_ = payload;
+  }
+  // Game\DATA\Particles as "移至DATA" leaves it: all stock, or all new.
+  std::string ParticlesState() {
+    int stock = 0, fresh = 0;
+    for (int i = 0; i < kFiles; ++i) {
+      std::string bytes = ReadBytes(sandbox_.GamePath("Game\\DATA\\Particles\\p" + std::to_string(i) + ".troybin"));
+      if (bytes == "stock " + std::to_string(i)) ++stock;
+      if (bytes == "new " + std::to_string(i)) ++fresh;
+    }
+    bool payload = ReadBytes(sandbox_.GamePath("Game\\DATA\\Particles\\payload.bin")) == payload_;
+    if (stock == kFiles && !test_support::FileExists(sandbox_.GamePath("Game\\DATA\\Particles\\payload.bin"))) {
+      return "stock";
+    }
+    if (fresh == kFiles && payload) return "merged";
+    return "mixed: " + std::to_string(stock) + " stock, " + std::to_string(fresh) + " new, payload " +
+           (payload ? "new" : "not new");
+  }
+  bool JournalLeft() { return test_support::FolderExists(sandbox_.ProgramPath("Config\\移至DATA进行中")); }
+
+  std::string payload_;
+};
+
+// 退出 while "移至DATA" runs and a pause waits behind it: the window goes
+// at once, both finish, then the program ends.
+TEST_F(EndingTest, ExitWaitsForTheRunningOperationAndTheQueue) {
+  StartReady();
+  CommandOn("大.zip", cmd::kMoveToData);
+  CommandOn("b.zip", cmd::kPause);
+  program_.Command(cmd::kExit);
+  EXPECT_TRUE(driver::WaitFor([&] { return !program_.Running() || !program_.Visible(); }, 5000));
+  // The pause's own box comes, and is answered, on the way out.
+  auto box = program_.WaitMessageBox(60000);
+  if (box) {
+    EXPECT_EQ(box->text, "暂停成功！");
+    program_.Press(box->hwnd, IDOK);
+  }
+  DWORD code = 1;
+  ASSERT_TRUE(program_.WaitExit(60000, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(ParticlesState(), "merged");
+  EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\大.zip\r\n");
+  EXPECT_FALSE(JournalLeft());
+}
+
+// Log-off or shut-down while "移至DATA" runs: Windows is asked to wait, the
+// window goes, the move finishes, then the program ends.
+TEST_F(EndingTest, SessionEndWaitsForTheRunningOperation) {
+  StartReady();
+  CommandOn("大.zip", cmd::kMoveToData);
+  ASSERT_TRUE(driver::WaitFor([&] { return program_.StatusText().find("正在移至DATA") != std::string::npos; }, 30000));
+  DWORD_PTR answer = 1;
+  ASSERT_NE(SendMessageTimeoutA(program_.MainWindow(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                                5000, &answer),
+            0);
+  EXPECT_EQ(answer, 0u) << "the program must ask Windows to wait";
+  EXPECT_TRUE(driver::WaitFor([&] { return !program_.Running() || !program_.Visible(); }, 5000));
+  DWORD code = 1;
+  ASSERT_TRUE(program_.WaitExit(60000, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(ParticlesState(), "merged");
+  EXPECT_FALSE(JournalLeft());
+}
+
+// Killed at any moment of the way out (Task Manager, a power cut): the next
+// start rolls the half-done "移至DATA" back before anything else and says so
+// once; the game is never left half merged.
+TEST_F(EndingTest, KilledWhileFinishingLeavesTheGameWhole) {
+  std::mt19937 random(1216);
+  int rolledBack = 0;
+  for (int round = 0; round < 3; ++round) {
+    StartReady();
+    CommandOn("大.zip", cmd::kMoveToData);
+    program_.Command(cmd::kExit);
+    Sleep(static_cast<DWORD>(random() % 900));
+    program_.Kill();
+
+    ASSERT_TRUE(program_.Start());
+    ASSERT_TRUE(program_.WaitMainWindow());
+    std::optional<driver::MessageBoxInfo> told;
+    ASSERT_TRUE(driver::WaitFor([&] { return program_.Enabled() || (told = program_.WaitMessageBox(50)); }, 20000));
+    if (told) {
+      EXPECT_NE(told->text.find("没有完成"), std::string::npos) << told->text;
+      program_.Press(told->hwnd, IDOK);
+      ++rolledBack;
+    }
+    ASSERT_TRUE(program_.WaitReady());
+    std::string state = ParticlesState();
+    EXPECT_TRUE(state == "stock" || state == "merged") << "round " << round << ": " << state;
+    EXPECT_FALSE(JournalLeft());
+    // Back to the stock files for the next round.
+    program_.Command(cmd::kExit);
+    ASSERT_TRUE(program_.WaitExit(30000));
+    for (int i = 0; i < kFiles; ++i) {
+      test_support::WriteBytes(sandbox_.GamePath("Game\\DATA\\Particles\\p" + std::to_string(i) + ".troybin"),
+                               "stock " + std::to_string(i));
+    }
+    DeleteFileA(sandbox_.GamePath("Game\\DATA\\Particles\\payload.bin").c_str());
+  }
+  RecordProperty("rolled_back", rolledBack);
+}
+
+// "恢复英雄数据…": the player's own files that an import moved aside come
+// back from the dialog, and the folder they replace becomes a backup.
+TEST_F(MainWindowTest, HeroDataComesBackFromItsBackup) {
+  ASSERT_TRUE(test_support::WriteBytes(sandbox_.GamePath("Game\\DATA\\Characters\\Ahri\\mine.dds"), "mine"));
+  StartReady();
+  Drop(MakePackage("a.zip", "Ahri"));
+  ASSERT_TRUE(WaitState("a.zip", "挂载"));
+  EXPECT_FALSE(FileExists(sandbox_.GamePath("Game\\DATA\\Characters\\Ahri\\mine.dds")));
+
+  program_.Command(cmd::kRestoreHeroData);
+  HWND dialog = program_.WaitDialog(hero_backup_dialog::kTitle);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(SendDlgItemMessageA(dialog, hero_backup_dialog::kListId, LB_GETCOUNT, 0, 0), 1);
+  ASSERT_TRUE(program_.Press(dialog, IDOK));
+  std::string told = Answer(IDOK);
+  EXPECT_NE(told.find("已把"), std::string::npos) << told;
+  EXPECT_EQ(ReadBytes(sandbox_.GamePath("Game\\DATA\\Characters\\Ahri\\mine.dds")), "mine");
+}
+
+// No Recycle Bin (under Wine: the desktop's data folder below a plain
+// file): the player is asked before anything is deleted for good, and a No
+// keeps the package and its line.
+TEST_F(MainWindowTest, DeleteWithoutARecycleBinAsksFirst) {
+  const std::string blocker = sandbox_.Root() + "\\not-a-folder";
+  ASSERT_TRUE(test_support::WriteBytes(blocker, "x"));
+  char saved[MAX_PATH] = {};
+  GetEnvironmentVariableA("XDG_DATA_HOME", saved, sizeof saved);
+  SetEnvironmentVariableA("XDG_DATA_HOME", (blocker + "\\data").c_str());
+  sandbox_.AddPackageFile("a.zip");
+  ASSERT_TRUE(test_support::WriteBytes(sandbox_.MountListPath(), std::string(driver::kDefaultMountList) + "Skins\\a.zip"));
+  StartReady();
+  SetEnvironmentVariableA("XDG_DATA_HOME", saved);
+  CommandOn("a.zip", cmd::kDelete);
+  EXPECT_EQ(Answer(IDYES), "是否删除此皮肤？");
+  auto question = program_.WaitMessageBox(15000);
+  ASSERT_TRUE(question.has_value());
+  EXPECT_EQ(question->text, "皮肤包“a.zip”无法放入回收站，是否永久删除？");
+  EXPECT_TRUE(question->hasYes && question->hasNo);
+  program_.Press(question->hwnd, IDNO);
+  ASSERT_TRUE(program_.Sync());
+  EXPECT_TRUE(FileExists(sandbox_.GamePath("Game\\Skins\\a.zip")));
+  EXPECT_TRUE(WaitState("a.zip", "挂载"));
+
+  CommandOn("a.zip", cmd::kDelete);
+  EXPECT_EQ(Answer(IDYES), "是否删除此皮肤？");
+  EXPECT_EQ(Answer(IDYES), "皮肤包“a.zip”无法放入回收站，是否永久删除？");
+  ASSERT_TRUE(driver::WaitFor([&] { return program_.ListRowCount() == 0; }, 15000));
+  EXPECT_FALSE(FileExists(sandbox_.GamePath("Game\\Skins\\a.zip")));
+  EXPECT_EQ(MountList(), driver::kDefaultMountList);
+}
+
+// The list held by the game without sharing: nothing is known of it, the
+// rows claim nothing, and a change fails without writing.
+TEST_F(MainWindowTest, ListThatCannotBeReadIsNeverTakenForAnEmptyOne) {
+  sandbox_.AddPackageFile("a.zip");
+  ASSERT_TRUE(test_support::WriteBytes(sandbox_.MountListPath(), std::string(driver::kDefaultMountList) + "Skins\\a.zip"));
+  StartReady();
+  HANDLE held = CreateFileA(sandbox_.MountListPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  program_.Command(cmd::kRefresh);
+  EXPECT_TRUE(WaitState("a.zip", "无法读取"));
+  CommandOn("a.zip", cmd::kPause);
+  EXPECT_EQ(Answer(IDOK), "操作失败！");
+  CloseHandle(held);
+  EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\a.zip");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -33,12 +34,53 @@ TEST_F(MountListFileTest, LoadReadsAndNormalises) {
   EXPECT_EQ(ReadBytes(list()), "A\r\n\r\n\r\nB");
 }
 
-TEST_F(MountListFileTest, UnopenableListLoadsAsLineBreak) {
-  EXPECT_EQ(mount_list::Load(game()), "\r\n");  // missing
+// A missing list is an empty one; a read-only one reads as what the game
+// reads; one another program holds without sharing is not known at all,
+// never taken for an empty list.
+TEST_F(MountListFileTest, ReadTellsAMissingListFromOneThatCannotBeRead) {
+  EXPECT_EQ(mount_list::Read(game()), std::optional<std::string>("\r\n"));
   ASSERT_TRUE(WriteBytes(list(), "Skins\\a.zip\r\n"));
   SetFileAttributesA(list().c_str(), FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ(mount_list::Load(game()), "\r\n");  // opened for writing too, so read-only fails
+  EXPECT_EQ(mount_list::Read(game()), std::optional<std::string>("Skins\\a.zip\r\n"));
   SetFileAttributesA(list().c_str(), FILE_ATTRIBUTE_NORMAL);
+  HANDLE held = CreateFileA(list().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(mount_list::Read(game()), std::nullopt);
+  CloseHandle(held);
+}
+
+// The fault of old: a list that could not be opened read as empty, and the
+// next change wrote only the program's own lines over the game's.
+TEST_F(MountListFileTest, ListThatCannotBeReadIsNeverWrittenOver) {
+  const std::string before = "Aatrox.zip\r\nYasuo.zip\r\nSkins\\a.zip\r\n";
+  ASSERT_TRUE(WriteBytes(list(), before));
+  HANDLE held = CreateFileA(list().c_str(), GENERIC_READ, FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  bool asked = false;
+  EXPECT_FALSE(mount_list::Edit(game(), [&](const std::string& loaded) {
+    asked = true;
+    return mount_list::AppendMountLine(loaded, "b.zip");
+  }));
+  CloseHandle(held);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(ReadBytes(list()), before);
+}
+
+// A reader that holds the list for a moment without letting deletes through
+// (another program glancing at it) holds up a write, but does not fail it.
+TEST_F(MountListFileTest, WriteWaitsOutAReaderThatLetsGoSoon) {
+  ASSERT_TRUE(WriteBytes(list(), "Aatrox.zip\r\n"));
+  HANDLE held = CreateFileA(list().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::thread reader([held] {
+    Sleep(120);
+    CloseHandle(held);
+  });
+  EXPECT_TRUE(mount_list::Write(game(), "changed"));
+  reader.join();
+  EXPECT_EQ(ReadBytes(list()), "changed");
 }
 
 TEST_F(MountListFileTest, WriteReplacesWholeContentAndLeavesNoTemporary) {
@@ -130,6 +172,64 @@ TEST_F(MountListFileTest, ConcurrentEditsLoseNoLine) {
       EXPECT_NE(text.find(line), std::string::npos) << line;
     }
   }
+}
+
+// --- the record of what the program wrote ------------------------------------------
+
+class MountRecordTest : public MountListFileTest {
+ protected:
+  void SetUp() override {
+    MountListFileTest::SetUp();
+    mount_list::SetRecordFile(record());
+  }
+  void TearDown() override { mount_list::SetRecordFile({}); }
+  std::string record() const { return folder_ / "挂载记录.txt"; }
+};
+
+// The record names the game folder it belongs to: after the player points
+// the program at another install, nothing of the first is offered there.
+TEST_F(MountRecordTest, RecordBelongsToOneGameFolder) {
+  ASSERT_TRUE(mount_list::Write(game(), "Aatrox.zip\r\nSkins\\a.zip"));
+  EXPECT_EQ(mount_list::RecordedPackages(game()), std::vector<std::string>{"a.zip"});
+  const std::string other = folder_ / "另一个游戏";
+  ASSERT_TRUE(test_support::MakeFolders(other + "\\Game"));
+  ASSERT_TRUE(WriteBytes(mount_list::FilePath(other), "Aatrox.zip\r\n"));
+  EXPECT_EQ(mount_list::RecordedPackages(other), std::vector<std::string>{});
+  EXPECT_EQ(mount_list::RecordedButNotListed(other), std::vector<std::string>{});
+  // The same folder in other letter case is the same folder.
+  std::string upper = game();
+  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(mount_list::RecordedPackages(upper), std::vector<std::string>{"a.zip"});
+  // The first start in the other folder records its own list.
+  mount_list::RecordIfMissing(other);
+  ASSERT_TRUE(WriteBytes(mount_list::FilePath(other), ""));
+  EXPECT_EQ(mount_list::RecordedButNotListed(other), std::vector<std::string>{});
+}
+
+// A record that could not be written is not believed: it would make the
+// player's own later pause look like a mount the game took away.
+TEST_F(MountRecordTest, RecordThatCannotBeWrittenIsDropped) {
+  ASSERT_TRUE(mount_list::Write(game(), "Skins\\a.zip\r\nSkins\\b.zip"));
+  ASSERT_EQ(mount_list::RecordedPackages(game()).size(), 2u);
+  // Held by another program so that it can be neither replaced nor deleted.
+  HANDLE held = CreateFileA(record().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(mount_list::Write(game(), "Skins\\b.zip"));  // the player paused a.zip
+  EXPECT_EQ(mount_list::RecordedButNotListed(game()), std::vector<std::string>{});
+  CloseHandle(held);
+  // Written again at the next write of the list.
+  ASSERT_TRUE(mount_list::Write(game(), "Skins\\b.zip"));
+  EXPECT_EQ(mount_list::RecordedPackages(game()), std::vector<std::string>{"b.zip"});
+}
+
+TEST_F(MountRecordTest, NothingIsLostWhileTheListCannotBeRead) {
+  ASSERT_TRUE(mount_list::Write(game(), "Skins\\a.zip"));
+  HANDLE held = CreateFileA(list().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(mount_list::RecordedButNotListed(game()), std::vector<std::string>{});
+  CloseHandle(held);
+  ASSERT_TRUE(WriteBytes(list(), "Aatrox.zip\r\n"));
+  EXPECT_EQ(mount_list::RecordedButNotListed(game()), std::vector<std::string>{"a.zip"});
 }
 
 TEST_F(MountListFileTest, StrayTemporaryIsRemoved) {

@@ -31,4 +31,25 @@ TEST(RestartScriptTest, CommandLineQuotesThePathTwiceForCmd) {
             "cmd.exe /d /v:off /s /c \"\"C:\\Program Files (x86)\\木棉 (1)\\Restart.bat\"\"");
 }
 
+// The restarting copy names itself on the new copy's command line, which
+// waits for it to end before its single-instance check.
+TEST(RestartScriptTest, HandOverFollowsTheQuotedNameAndReadsBack) {
+  restart_script::HandOver handOver{4242, 133818912345678901ull};
+  std::string arguments = restart_script::HandOverArguments(handOver);
+  EXPECT_EQ(restart_script::Build("a%b.exe", 2, arguments),
+            "@echo off \r\n@ping 127.0.0.1 -n 2 >nul\r\nstart \"\" \"a%%b.exe\" --wait-for 4242:133818912345678901\r\n"
+            "del Restart.bat");
+  auto back = restart_script::ParseHandOver(arguments);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->processId, 4242u);
+  EXPECT_EQ(back->creationTime, 133818912345678901ull);
+}
+
+TEST(RestartScriptTest, CommandLinesWithoutAWholeHandOverCarryNone) {
+  for (const char* line : {"", "--wait-for", "--wait-for x:1", "--wait-for 12", "--wait-for 12:", "--wait-for :5",
+                           "--wait-for 99999999999:1", "--wait-for 1:99999999999999999999999"}) {
+    EXPECT_FALSE(restart_script::ParseHandOver(line).has_value()) << line;
+  }
+}
+
 }  // namespace

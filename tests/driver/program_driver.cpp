@@ -197,11 +197,14 @@ Program::~Program() {
   Kill();
 }
 
-bool Program::Start() {
+bool Program::Start() { return StartWith({}); }
+
+bool Program::StartWith(std::string_view arguments) {
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   std::string commandLine = "\"" + exe_ + "\"";
+  if (!arguments.empty()) commandLine += " " + std::string(arguments);
   // Started from elsewhere on purpose: the program must make its own folder current.
   if (!CreateProcessA(exe_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       sandbox_.Root().c_str(), &si, &pi)) {
@@ -396,6 +399,20 @@ bool Program::MenuChecked(int id) const {
   DWORD_PTR result = 0;
   SendMessageTimeoutA(main_, msg::kTestQueryMenuCheck, static_cast<WPARAM>(id), 0, SMTO_ABORTIFHUNG, 5000, &result);
   return result == 1;
+}
+
+bool Program::Sync(DWORD ms) const {
+  static LONG counter = 0;
+  // Twice: a handler that posts (the list refresh posts its question) has
+  // its message handled before the second round trip comes back.
+  for (int round = 0; round < 2; ++round) {
+    LPARAM cookie = static_cast<LPARAM>(InterlockedIncrement(&counter)) << 8 | 0x5A;
+    PostMessageA(main_, msg::kTestSync, 0, cookie);
+    if (!WaitFor([&] { return reinterpret_cast<LPARAM>(GetPropA(main_, msg::kTestSyncProperty)) == cookie; }, ms)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void Program::PostToMain(UINT message, WPARAM wParam, LPARAM lParam) const {

@@ -95,6 +95,8 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   bool Start();
+  // Starts it with `arguments` after its quoted name.
+  bool StartWith(std::string_view arguments);
   bool WaitMainWindow(DWORD ms = 10000);
   // Main window found and enabled (the startup worker has finished).
   bool WaitReady(DWORD ms = 10000);
@@ -116,6 +118,11 @@ class Program {
   void Command(int id) const;  // as if the menu item had been chosen
   bool MenuChecked(int id) const;
   void PostToMain(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+  // Waits until the window has handled every message posted to it before
+  // this call (and what those handlers posted before they returned); false
+  // when it did not within `ms` (a modal box of its own handles messages
+  // too, so a box opened meanwhile does not hold this up).
+  bool Sync(DWORD ms = 10000) const;
   std::string StatusText() const;
 
   // The skin list.

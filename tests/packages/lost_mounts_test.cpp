@@ -49,4 +49,11 @@ TEST_F(LostMountsTest, TheProgramsOwnRemovalsAreNotLost) {
   EXPECT_EQ(lost_mounts::Find(game()), std::vector<std::string>{});
 }
 
+// The question names what it offers back and blames nobody.
+TEST_F(LostMountsTest, QuestionNamesThePackages) {
+  EXPECT_EQ(lost_mounts::Question({"a.zip", "东方.zip"}),
+            "挂载列表被改动过（可能是游戏更新或修复），以下 2 个皮肤已不再挂载：\r\n\r\na.zip\r\n东方.zip\r\n\r\n"
+            "是否重新挂载？");
+}
+
 }  // namespace

@@ -81,4 +81,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetNames,
                                          NameCase{{"TooLong"}, "一二三四五六七八九十一二三四五六七八九十一", false}),
                          test_support::CaseName());
 
+// "|" joins a set's packages, and 116 GBK characters end in that byte: a
+// name holding one (東, 億, 質, 觸) stays whole. Names are checked the same
+// way: 揮 ends in "]", yet a name holding it is a good name.
+TEST_F(MountSetsTest, SeparatorAndForbiddenBytesCountOnlyAsCharacters) {
+  EXPECT_EQ(mount_sets::SplitPackages("東方.zip|億.zip||觸.zip|"),
+            (std::vector<std::string>{"東方.zip", "億.zip", "觸.zip"}));
+  ASSERT_TRUE(WriteBytes(Skin("東方.zip"), "PK"));
+  ASSERT_TRUE(WriteBytes(Skin("質感.zip"), "PK"));
+  ASSERT_TRUE(WriteBytes(MountList(), "Skins\\東方.zip\r\nSkins\\質感.zip\r\nSkins\\a.zip"));
+  mount_sets::Save(ui_, "揮沒嶽");
+  EXPECT_EQ(mount_sets::PackagesOf("揮沒嶽"), (std::vector<std::string>{"東方.zip", "質感.zip", "a.zip"}));
+  for (const char* good : {"揮", "沒有", "嶽"}) EXPECT_EQ(mount_sets::NameProblem(good), "") << good;
+  for (const char* bad : {"a[b", "a]", "x=y"}) EXPECT_NE(mount_sets::NameProblem(bad), "") << bad;
+}
+
+// Sections are found without letter case: a set saved as "abc" replaces
+// "ABC" (the dialog asks first) and is shown under the new spelling.
+TEST_F(MountSetsTest, NamesDifferingOnlyInCaseAreOneSet) {
+  EXPECT_TRUE(mount_sets::SameName("ABC", " abc "));
+  EXPECT_FALSE(mount_sets::SameName("ABC", "abd"));
+  EXPECT_FALSE(mount_sets::SameName("東", "東a"));
+  ASSERT_TRUE(WriteBytes(MountList(), "Skins\\a.zip"));
+  mount_sets::Save(ui_, "ABC");
+  ASSERT_TRUE(WriteBytes(MountList(), "Skins\\b.zip"));
+  mount_sets::Save(ui_, "abc");
+  EXPECT_EQ(mount_sets::Names(), std::vector<std::string>{"abc"});
+  EXPECT_EQ(mount_sets::PackagesOf("abc"), std::vector<std::string>{"b.zip"});
+}
+
 }  // namespace

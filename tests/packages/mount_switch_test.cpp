@@ -138,26 +138,43 @@ TEST_F(MountSwitchTest, RepairOfReadOnlyListFails) {
   EXPECT_EQ(ReadBytes(MountList()), "Skins\\a.zip");
 }
 
-// Each repair keeps the list it replaced, byte for byte; each undo writes the
-// latest one back and forgets it, so undoing twice goes back two repairs.
-TEST_F(MountSwitchTest, UndoRepairBringsBackTheListsTheRepairsReplaced) {
+// Each repair keeps the list it replaced, byte for byte. An undo writes the
+// newest one back after keeping the list it replaces, so a second undo
+// takes the first back; lines of packages deleted since do not come back.
+TEST_F(MountSwitchTest, UndoRepairBringsBackTheListAndCanItselfBeUndone) {
   const std::string first = "Aatrox.zip\r\n\r\nSkins\\a.zip";
   SetList(first);
   Repair(ui_);
-  const std::string second = std::string(builtin_data::DefaultMountList()) + "Skins\\b.zip";
+  const std::string second = std::string(builtin_data::DefaultMountList()) + "Skins\\b.zip\r\nSkins\\gone.zip";
   SetList(second);
   Repair(ui_);
   EXPECT_EQ(Saved().size(), 2u);
   ui_.Clear();
+  const std::string secondWithoutGone = std::string(builtin_data::DefaultMountList()) + "Skins\\b.zip";
   UndoRepair(ui_);
-  EXPECT_EQ(ReadBytes(MountList()), second);
+  EXPECT_EQ(ReadBytes(MountList()), secondWithoutGone);
   UndoRepair(ui_);
-  EXPECT_EQ(ReadBytes(MountList()), first);
+  EXPECT_EQ(ReadBytes(MountList()), builtin_data::DefaultMountList());
   UndoRepair(ui_);
-  EXPECT_EQ(ReadBytes(MountList()), first);
-  EXPECT_EQ(ui_.shown(), (std::vector<Shown>{{std::string(kUndone), packages::kInfoBox},
-                                             {std::string(kUndone), packages::kInfoBox},
-                                             {std::string(kNothingToUndo), packages::kErrorBox}}));
+  EXPECT_EQ(ReadBytes(MountList()), secondWithoutGone);
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>(3, {std::string(kUndone), packages::kInfoBox}));
+}
+
+// The newest saved list is the one saved last, whatever the clock said: a
+// backup dated in the future (a clock set back since, or copied in) neither
+// wins the undo nor gets the new one pruned.
+TEST_F(MountSwitchTest, LastSavedListIsTheNewestWhateverTheClock) {
+  ASSERT_TRUE(test_support::MakeFolders(RepairBackupFolder()));
+  for (int i = 0; i < 7; ++i) {
+    ASSERT_TRUE(WriteBytes(RepairBackupFolder() + "\\ClientZips-2099123" + std::to_string(i) + "-235959-999-000.txt",
+                           "from the future"));
+  }
+  ASSERT_TRUE(WriteBytes(RepairBackupFolder() + "\\ClientZips-000041-20991231-235959.txt", "numbered"));
+  SetList("Skins\\a.zip\r\nnow");
+  Repair(ui_);
+  EXPECT_EQ(Saved().size(), kKeptRepairBackups);
+  UndoRepair(ui_);
+  EXPECT_EQ(ReadBytes(MountList()), "Skins\\a.zip\r\nnow");
 }
 
 TEST_F(MountSwitchTest, OnlyTheLastFewRepairsAreKept) {

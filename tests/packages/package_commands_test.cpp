@@ -50,7 +50,7 @@ TEST_F(PackageCommandsTest, StartupClearsLeftoversAndTakesTheSnapshot) {
   ASSERT_TRUE(test_support::WriteBytes(Skin("b.zip"), "PK"));
   ASSERT_TRUE(test_support::WriteBytes(Scratch() + "\\left.txt", "x"));
   DeleteFileA(character_snapshot::SnapshotPath().c_str());
-  package_commands::Startup();
+  package_commands::Startup(ui_);
   operation_queue::WaitIdle();
   EXPECT_FALSE(FileExists(Skin("a.zip.copying")));
   EXPECT_TRUE(FileExists(Skin("b.zip")));

@@ -6,6 +6,7 @@
 
 #include "base/program_paths.h"
 #include "base/settings.h"
+#include "packages/champion_backup.h"
 #include "packages/character_snapshot.h"
 
 namespace test_packages {
@@ -99,6 +100,14 @@ PackageTest::~PackageTest() = default;
 
 std::string PackageTest::HeroOf(std::string_view packageName) const {
   return settings::Read(settings::HeroNameFile(), packageName, settings::kKey, "<none>");
+}
+
+std::vector<std::string> PackageTest::BackupsOf(std::string_view hero) const {
+  std::vector<std::string> paths;
+  for (const champion_backup::Backup& backup : champion_backup::List()) {
+    if (_stricmp(backup.hero.c_str(), std::string(hero).c_str()) == 0) paths.push_back(backup.path);
+  }
+  return paths;
 }
 
 std::string PackageTest::MakePackage(std::string_view fileName, const std::vector<ZipEntry>& entries) const {

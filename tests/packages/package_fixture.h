@@ -69,6 +69,8 @@ class PackageTest : public testing::Test {
   std::string MountList() const { return Game("Game\\ClientZips.txt"); }
   std::string Skin(std::string_view name) const { return Game("Game\\Skins\\" + std::string(name)); }
   std::string HeroOf(std::string_view packageName) const;
+  // The kept backups of a champion's data folder, newest first (full paths).
+  std::vector<std::string> BackupsOf(std::string_view hero) const;
 
   // A ZIP archive outside both folders, as the player's download.
   std::string MakePackage(std::string_view fileName, const std::vector<ZipEntry>& entries) const;

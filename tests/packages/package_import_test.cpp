@@ -195,7 +195,8 @@ TEST_F(PackageImportTest, ChampionDataFolderIsBackedUp) {
   HandleDrop(ui_, MakePackage("a.zip", PackageEntries("DATA", "Ahri")));
   EXPECT_EQ(ui_.shown(), std::vector<Shown>{});
   EXPECT_FALSE(test_support::FileExists(Game("Game\\DATA\\Characters\\Ahri\\loose.dds")));
-  EXPECT_EQ(ReadBytes(champion_backup::Folder() + "\\Ahri\\loose.dds"), "from 移至DATA");
+  ASSERT_EQ(BackupsOf("Ahri").size(), 1u);
+  EXPECT_EQ(ReadBytes(BackupsOf("Ahri")[0] + "\\loose.dds"), "from 移至DATA");
   EXPECT_EQ(ReadBytes(Game(kAhriTable)), "ahri,stock,table");
 }
 

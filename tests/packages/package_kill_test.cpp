@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -14,6 +16,7 @@
 #include "base/mount_list.h"
 #include "base/program_paths.h"
 #include "packages/batch_import.h"
+#include "packages/champion_backup.h"
 #include "packages/drop_text.h"
 #include "packages/move_to_data.h"
 #include "packages/operation_queue.h"
@@ -45,7 +48,7 @@ int RunChurn(const std::string& program, const std::string& game, const std::str
   HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, ReadyEventName(GetCurrentProcessId()).c_str());
   if (ready) SetEvent(ready);
   for (;;) {
-    int choice = static_cast<int>(random() % 10);
+    int choice = static_cast<int>(random() % 11);
     int i = static_cast<int>(random() % kPackages);
     auto listed = game_paths::ListedPackages(game);
     if (choice < 3) {
@@ -57,8 +60,12 @@ int RunChurn(const std::string& program, const std::string& game, const std::str
       if (!listed.empty()) skin_removal::RemoveOne(ui, listed[random() % listed.size()]);
     } else if (choice < 8) {
       skin_removal::RemoveAll(ui);
-    } else {
+    } else if (choice < 10) {
       if (!listed.empty()) move_to_data::Run(ui, listed[random() % listed.size()]);
+    } else {
+      // "恢复英雄数据": a kept backup back into the game, the game's folder aside.
+      auto backups = champion_backup::List();
+      if (!backups.empty()) champion_backup::Restore(game, backups[random() % backups.size()]);
     }
   }
 }
@@ -140,10 +147,29 @@ class PackageKillTest : public test_packages::PackageTest {
     }
     for (const auto& [relative, bytes] : stockTables_) {
       auto table = test_support::ReadFileBytes(Game(relative));
+      // Missing is allowed only until the next start: the champion's folder
+      // may be on its way into a backup.
       if (table) {
         ASSERT_EQ(*table, bytes) << "damaged sound table after kill " << round;
       }
     }
+  }
+
+  // After the next start has finished or undone what the kill cut off:
+  // every stock table is back, no journal is left, and the player's own
+  // loose file (Ahri.dds, in the game before the first operation) is in
+  // the game or in a kept backup.
+  void CheckAfterStart(int round) {
+    for (const auto& [relative, bytes] : stockTables_) {
+      ASSERT_EQ(ReadBytes(Game(relative)), bytes) << "sound table not back after the start, round " << round;
+    }
+    ASSERT_FALSE(test_support::FolderExists(move_to_data::JournalFolder())) << "round " << round;
+    bool found = ReadBytes(Game("Game\\DATA\\Characters\\Ahri\\Ahri.dds")) == "stock ahri texture";
+    for (const std::string& backup : BackupsOf("Ahri")) {
+      found = found || ReadBytes(backup + "\\Ahri.dds") == "stock ahri texture";
+      ASSERT_FALSE(test_support::FolderExists(backup + ".new")) << "round " << round;
+    }
+    ASSERT_TRUE(found) << "the player's file is gone after kill " << round;
   }
 
   std::string downloads_;
@@ -184,8 +210,10 @@ TEST_F(PackageKillTest, KilledImportsAndRemovalsLeaveWholeListAndPackages) {
     if (mounted > 0) ++roundsWithPackages;
     // What the next start does: temporary files of the killed run go.
     mount_list::RemoveStrayTemporary(game());
-    package_commands::Startup();
+    package_commands::Startup(ui_);
     operation_queue::WaitIdle();
+    CheckAfterStart(round);
+    if (HasFatalFailure()) return;
     EXPECT_FALSE(test_support::FileExists(mount_list::TemporaryPath(game())));
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA((Skin("*.copying")).c_str(), &found);
@@ -196,12 +224,94 @@ TEST_F(PackageKillTest, KilledImportsAndRemovalsLeaveWholeListAndPackages) {
   EXPECT_GT(roundsWithPackages, kKills / 4);
 }
 
+// --- "移至DATA" alone: all or nothing across a kill --------------------------
+
+constexpr int kMergeFiles = 60;
+
+std::string MergeFile(int i) { return "Game\\DATA\\Particles\\p" + std::to_string(i) + ".troybin"; }
+
+// Child mode: moves the packages a.zip and b.zip into DATA in turn until it
+// is killed. Both write the same files with bytes of their own.
+int RunMerges(const std::string& program, const std::string& game) {
+  paths::SetProgramFolder(program);
+  paths::SetGameFolder(game);
+  test_packages::FakeUi ui;
+  HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, ReadyEventName(GetCurrentProcessId()).c_str());
+  if (ready) SetEvent(ready);
+  for (unsigned i = 0;; ++i) move_to_data::Run(ui, i % 2 ? "b.zip" : "a.zip");
+}
+
+class MergeKillTest : public test_packages::PackageTest {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"a", "b"}) {
+      std::vector<test_packages::ZipEntry> entries;
+      for (int i = 0; i < kMergeFiles; ++i) {
+        entries.push_back({"DATA/Particles/p" + std::to_string(i) + ".troybin",
+                           std::string(name) + std::string(20000 + i, 'x'), false});
+      }
+      std::string path = Skin(std::string(name) + ".zip");
+      ASSERT_TRUE(test_packages::MakeZip(path, entries));
+    }
+    for (int i = 0; i < kMergeFiles; ++i) ASSERT_TRUE(test_support::WriteBytes(Game(MergeFile(i)), "stock"));
+  }
+  // "stock", "a" or "b" when every file agrees; what is mixed otherwise.
+  std::string State() {
+    std::map<std::string, int> seen;
+    for (int i = 0; i < kMergeFiles; ++i) {
+      std::string bytes = ReadBytes(Game(MergeFile(i)));
+      seen[bytes == "stock" ? "stock" : bytes.substr(0, 1)]++;
+    }
+    if (seen.size() == 1) return seen.begin()->first;
+    std::string mixed = "mixed:";
+    for (const auto& [who, count] : seen) mixed += " " + who + "=" + std::to_string(count);
+    return mixed;
+  }
+};
+
+TEST_F(MergeKillTest, KilledMovesIntoDataAreRolledBackWhole) {
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  std::mt19937 random(1216);
+  int rolledBack = 0;
+  for (int round = 0; round < 16; ++round) {
+    std::string commandLine = "\"" + std::string(self) + "\" --merge \"" + program() + "\" \"" + game() + "\"";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                               &si, &pi));
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, ReadyEventName(pi.dwProcessId).c_str());
+    ResumeThread(pi.hThread);
+    HANDLE waitFor[] = {ready, pi.hProcess};
+    EXPECT_EQ(WaitForMultipleObjects(2, waitFor, FALSE, 20000), WAIT_OBJECT_0) << "child did not start";
+    CloseHandle(ready);
+    Sleep(static_cast<DWORD>(random() % 800));
+    TerminateProcess(pi.hProcess, 9);
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+
+    std::optional<std::string> told = move_to_data::Recover();
+    if (told) ++rolledBack;
+    std::string state = State();
+    ASSERT_TRUE(state == "stock" || state == "a" || state == "b") << "after kill " << round << ": " << state;
+    for (int i = 0; i < kMergeFiles; ++i) {
+      ASSERT_FALSE(test_support::FileExists(Game(MergeFile(i)) + ".copying")) << "round " << round;
+    }
+    ASSERT_FALSE(move_to_data::Recover().has_value()) << "said twice, round " << round;
+  }
+  // The kills did land in the middle of moves.
+  EXPECT_GT(rolledBack, 2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 6 && std::string(argv[1]) == "--churn") {
     return RunChurn(argv[2], argv[3], argv[4], static_cast<unsigned>(std::stoul(argv[5])));
   }
+  if (argc == 4 && std::string(argv[1]) == "--merge") return RunMerges(argv[2], argv[3]);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

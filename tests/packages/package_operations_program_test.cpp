@@ -160,17 +160,17 @@ TEST_F(PackageOperationsTest, PauseResumeAndRepairFromTheMenus) {
   EXPECT_TRUE(WaitState("a.zip", "未挂载"));
 }
 
-TEST_F(PackageOperationsTest, ReadOnlyMountListMakesResumeAndRepairFail) {
+TEST_F(PackageOperationsTest, ReadOnlyMountListMakesPauseAndRepairFail) {
   Drop({MakePackage("a.zip", "DATA", "Annie")});
   ASSERT_TRUE(WaitRows(1));
   std::string before = MountList();
   SetFileAttributesA(sandbox_.MountListPath().c_str(), FILE_ATTRIBUTE_READONLY);
-  // A list the program cannot open for writing reads as empty: the row shows
-  // as not mounted, and resuming it cannot be written.
+  // A read-only list shows what the game reads from it (the package is
+  // mounted), and a change of it cannot be written.
   program_.Command(cmd::kRefresh);
-  ASSERT_TRUE(driver::WaitFor([&] { return program_.ListCell(0, 3) == "未挂载"; }, 5000));
+  ASSERT_TRUE(driver::WaitFor([&] { return program_.ListCell(0, 3) == "挂载"; }, 5000));
   ASSERT_TRUE(program_.SelectRow(0));
-  program_.Command(cmd::kResume);
+  program_.Command(cmd::kPause);
   auto resume = Answer(IDOK);
   program_.Command(cmd::kRepairMountList);
   auto repair = Answer(IDOK);

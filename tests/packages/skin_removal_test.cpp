@@ -49,7 +49,8 @@ TEST_F(SkinRemovalTest, RemovesFileLineAndChampionDataThenRestores) {
   EXPECT_EQ(ui_.shown(), std::vector<Shown>{});
   EXPECT_EQ(GameFiles(), expected);
   EXPECT_EQ(ReadBytes(Game(kAhriTable)), "ahri,stock,table");
-  const std::string backup = champion_backup::Folder() + "\\ahri";
+  ASSERT_EQ(BackupsOf("Ahri").size(), 1u);
+  const std::string backup = BackupsOf("Ahri")[0];
   EXPECT_EQ(ReadBytes(backup + "\\extra\\moved.dds"), "moved");
   EXPECT_EQ(ReadBytes(backup + "\\Ahri.dds"), "stock ahri texture");
   // The hero name stays in the file.
@@ -207,13 +208,52 @@ TEST_F(SkinRemovalTest, FoldersAndOtherFilesInSkinsAreNotPackages) {
   EXPECT_EQ(game_paths::ListedPackages(game()), std::vector<std::string>{"a.zip"});
 }
 
-TEST_F(SkinRemovalTest, ImportThenRemoveLeavesTheGameAsItWas) {
+// The player's loose file of the champion goes into a backup at the import
+// and stays there: the removal moves only the stock folder the import put
+// back, which is not kept over it, and a second round changes nothing.
+TEST_F(SkinRemovalTest, ImportThenRemoveLeavesTheGameAsItWasAndThePlayersFileInItsBackup) {
   auto before = GameFiles();
-  package_import::HandleDrop(ui_, MakePackage("a.zip", PackageEntries("DATA", "Ahri")));
+  for (int round = 0; round < 2; ++round) {
+    package_import::HandleDrop(ui_, MakePackage("a.zip", PackageEntries("DATA", "Ahri")));
+    skin_removal::RemoveOne(ui_, "a.zip");
+    auto expected = before;
+    expected.erase(kAhriTexture);  // in its backup, below
+    EXPECT_EQ(GameFiles(), expected) << "round " << round;
+    ASSERT_EQ(BackupsOf("Ahri").size(), 1u) << "round " << round;
+    EXPECT_EQ(ReadBytes(BackupsOf("Ahri")[0] + "\\Ahri.dds"), "stock ahri texture") << "round " << round;
+  }
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>{});
+}
+
+// Without a Recycle Bin nothing is deleted for good unasked: one question
+// for one package, one for all of 全部删除 naming how many; a No keeps every
+// file and line, a Yes deletes them. No line is ever left for a missing
+// archive. (Under Wine the bin is missing when the desktop's data folder
+// lies below a plain file; read once per process, so set first.)
+TEST_F(SkinRemovalTest, WithoutARecycleBinThePlayerIsAskedOnce) {
+  ASSERT_TRUE(test_support::WriteBytes(Outside("plain"), "x"));
+  SetEnvironmentVariableA("XDG_DATA_HOME", (Outside("plain") + "\\data").c_str());
+  AddPackage("a.zip", "九尾妖狐 - 阿狸");
+  AddPackage("b.zip", "");
+  auto before = GameFiles();
+
+  ui_.answer = IDNO;
   skin_removal::RemoveOne(ui_, "a.zip");
-  auto after = GameFiles();
-  before.erase(kAhriTexture);  // loose files of the champion go with it
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(ui_.shown(), (std::vector<Shown>{{skin_removal::NoBinQuestion("a.zip"), packages::kQuestionBox | 256}}));
+  ui_.Clear();
+  skin_removal::RemoveAll(ui_);
+  EXPECT_EQ(ui_.shown(), (std::vector<Shown>{{skin_removal::NoBinQuestion(std::vector<std::string>{"a.zip", "b.zip"}),
+                                              packages::kQuestionBox | 256}}));
+  EXPECT_EQ(GameFiles(), before);
+
+  ui_.answer = IDYES;
+  ui_.Clear();
+  skin_removal::RemoveAll(ui_);
+  EXPECT_EQ(ui_.shown().size(), 1u);
+  EXPECT_EQ(game_paths::ListedPackages(game()), std::vector<std::string>{});
+  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nYasuo.zip\r\n");
+  ASSERT_EQ(BackupsOf("Ahri").size(), 1u);
+  EXPECT_EQ(ReadBytes(BackupsOf("Ahri")[0] + "\\Ahri.dds"), "stock ahri texture");
 }
 
 }  // namespace
