@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 
+#include "app/app_messages.h"
 #include "app/command_ids.h"
 #include "app/hero_backup_dialog.h"
 #include "app/mount_set_choice_dialog.h"
@@ -149,6 +150,30 @@ TEST_F(MainWindowTest, MountSetsAreSavedSwitchedAndDeleted) {
   std::string sets = sandbox_.ProgramPath("Config\\方案.ini");
   EXPECT_TRUE(driver::WaitFor([&] { return ReadBytes(sets).find("[两个]") == std::string::npos; }, 5000));
   EXPECT_NE(ReadBytes(sets).find("[只有a]"), std::string::npos);
+}
+
+// The dialog works on the sets it showed: the sets changing while it is
+// open (another window of the player's, or a save queued before) cannot
+// make the player's choice delete another set.
+TEST_F(MainWindowTest, SetDialogDeletesTheSetItShowed) {
+  const std::string sets = sandbox_.ProgramPath("Config\\方案.ini");
+  ASSERT_TRUE(test_support::WriteBytes(sets, "[甲]\r\n值=a.zip\r\n[乙]\r\n值=b.zip\r\n"));
+  StartReady();
+  program_.Command(cmd::kDeleteSet);
+  HWND dialog = program_.WaitDialog(mount_set_choice_dialog::kTitle);
+  ASSERT_NE(dialog, nullptr);
+  // 甲 goes from the file behind the dialog's back, and the window hears of it.
+  ASSERT_TRUE(test_support::WriteBytes(sets, "[乙]\r\n值=b.zip\r\n[丙]\r\n值=c.zip\r\n"));
+  program_.PostToMain(msg::kSetsChanged);
+  ASSERT_TRUE(program_.Sync());
+  SendDlgItemMessageA(dialog, mount_set_choice_dialog::kListId, LB_SETCURSEL, 0, 0);  // 甲, as shown
+  ASSERT_TRUE(program_.Press(dialog, IDOK));
+  // The removal runs on the operation worker; a job queued behind it shows
+  // when it has run.
+  program_.Command(cmd::kUndoRepair);
+  EXPECT_EQ(Answer(IDOK), "没有可以撤销的修复。");
+  EXPECT_NE(ReadBytes(sets).find("[乙]"), std::string::npos);
+  EXPECT_NE(ReadBytes(sets).find("[丙]"), std::string::npos);
 }
 
 // The game's repair rewrote the list while the program was not running: at
