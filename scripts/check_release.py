@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Checks what goes into a release before it is packed:
 
-    check_release.py MAPS_DIR LICENCES EXE
+    check_release.py LICENCES EXE MAP...
 
   - every library the linker put into the program (and into the engine it
     embeds) has a section in the licence file, and every library a section
-    names is still linked: read from the linker's map files in MAPS_DIR
-    (-Wl,-Map=MAPS_DIR/, one <output>.map per link);
+    names is still linked: read from the linker's map files (-Wl,-Map=),
+    one per link;
   - the program imports only DLLs that every Windows since 7 has: a player
     gets one file, and a DLL of the build machine (zlib1.dll) would stop it
     from starting. Wine brings many such DLLs, so no test run sees that.
@@ -121,14 +121,10 @@ def objdump_for(exe):
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) < 4:
         print(__doc__, file=sys.stderr)
         return 2
-    maps_dir, licence_path, exe = argv[1:]
-    maps = [os.path.join(maps_dir, n) for n in sorted(os.listdir(maps_dir)) if n.endswith(".map")]
-    if not maps:
-        print(f"check_release: no map files in {maps_dir}", file=sys.stderr)
-        return 1
+    licence_path, exe, maps = argv[1], argv[2], argv[3:]
     linked = set()
     for path in maps:
         with open(path, encoding="utf-8", errors="replace") as f:

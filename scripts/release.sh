@@ -45,7 +45,9 @@ if ! objdump -f "$exe" | grep -q 'file format pei-i386'; then
   echo "release: $exe is not a 32-bit program" >&2
   exit 1
 fi
-python3 "$work/src/scripts/check_release.py" "$work/maps" "$work/src/docs/第三方许可.txt" "$exe"
+# The maps of the two links that make the program: itself and the engine it embeds.
+python3 "$work/src/scripts/check_release.py" "$work/src/docs/第三方许可.txt" "$exe" \
+  "$work/maps/MumianSkinMounter.exe.map" "$work/maps/theme_engine.dll.map"
 
 version=$(sed -n 's/^#define MUMIAN_VERSION_TEXT "\(.*\)"$/\1/p' "$work/build/generated/base/version.h")
 name="木棉皮肤挂载器-$version"
