@@ -6,6 +6,20 @@ add_link_options(-static)
 # embeds): two builds of one commit give the same bytes.
 add_link_options(-Wl,--no-insert-timestamp)
 
+# The release (scripts/release.sh), the same bytes from any checkout: no
+# folder of the build machine in the program (__FILE__ and the like name
+# src/, build/ and deps/ instead), no symbol table (it names the object
+# files), and the linker's map of each link in maps/, for the licence check.
+option(MUMIAN_RELEASE "Build the release: reproducible, stripped, with link maps" OFF)
+if(MUMIAN_RELEASE)
+  get_filename_component(mumian_deps_real "${MUMIAN_DEPS_DIR}" REALPATH)
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_SOURCE_DIR}=src>"
+                      "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=build>"
+                      "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${mumian_deps_real}=deps>")
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/maps)
+  add_link_options(-s "LINKER:-Map=${CMAKE_BINARY_DIR}/maps/")
+endif()
+
 set(MINIZIP_DIR ${MUMIAN_DEPS_DIR}/minizip-src)
 if(NOT EXISTS ${MINIZIP_DIR}/unzip.c)
   message(FATAL_ERROR "minizip source missing in ${MINIZIP_DIR}: run scripts/setup.sh")

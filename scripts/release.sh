@@ -21,21 +21,16 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   echo "release: note: uncommitted changes are left out; building $commit" >&2
 fi
 
-# A clean tree of the commit, its own build folder, the linker's maps.
+# A clean tree of the commit in a build folder of its own; MUMIAN_RELEASE
+# keeps the paths of this machine and the symbol table out of the program
+# and writes the linker's maps (cmake/windows.cmake).
 work=$repo/build/release
 rm -rf "$work"
-mkdir -p "$work/src" "$work/maps"
+mkdir -p "$work/src"
 git archive --format=tar "$commit" | tar -x -C "$work/src"
-deps=$(realpath "$repo/.deps")
-
-# Paths of this machine stay out of the program (__FILE__ and the like),
-# and the program carries no symbol table (it names the object files).
-prefix_map="-ffile-prefix-map=$work/src=src -ffile-prefix-map=$work/build=build -ffile-prefix-map=$deps=deps"
 cmake -S "$work/src" -B "$work/build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/toolchain-mingw-i686.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DMUMIAN_TESTS=OFF -DMUMIAN_DEPS_DIR="$deps" \
-  -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map" \
-  -DCMAKE_EXE_LINKER_FLAGS="-s -Wl,-Map=$work/maps/" -DCMAKE_SHARED_LINKER_FLAGS="-Wl,-Map=$work/maps/" \
+  -DCMAKE_BUILD_TYPE=Release -DMUMIAN_TESTS=OFF -DMUMIAN_RELEASE=ON -DMUMIAN_DEPS_DIR="$(realpath "$repo/.deps")" \
   "$@" >"$work/configure.log"
 cmake --build "$work/build" --target MumianSkinMounter --parallel 2 >"$work/build.log" \
   || { tail -n 40 "$work/build.log" >&2; exit 1; }
@@ -47,7 +42,7 @@ if ! objdump -f "$exe" | grep -q 'file format pei-i386'; then
 fi
 # The maps of the two links that make the program: itself and the engine it embeds.
 python3 "$work/src/scripts/check_release.py" "$work/src/docs/第三方许可.txt" "$exe" \
-  "$work/maps/MumianSkinMounter.exe.map" "$work/maps/theme_engine.dll.map"
+  "$work/build/maps/MumianSkinMounter.exe.map" "$work/build/maps/theme_engine.dll.map"
 
 version=$(sed -n 's/^#define MUMIAN_VERSION_TEXT "\(.*\)"$/\1/p' "$work/build/generated/base/version.h")
 name="木棉皮肤挂载器-$version"
