@@ -56,5 +56,7 @@ python3 "$work/src/scripts/release_zip.py" "$zip.partial" "$commit_time" "$name"
   "第三方许可.txt=$work/src/docs/第三方许可.txt:text"
 mv "$zip.partial" "$zip"
 (cd "$repo/dist" && sha256sum "$name.zip" >"$name.zip.sha256")
+# Which commit dist/ holds, for the release's tests.
+echo "$commit" >"$work/commit"
 echo "release: dist/$name.zip ($(stat -c %s "$zip") bytes) from $commit"
 cat "$repo/dist/$name.zip.sha256"

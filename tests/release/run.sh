@@ -17,14 +17,22 @@ count() { if [ "$1" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed 
 version=$(sed -nE 's/^project\([A-Za-z]+ VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 zip="dist/木棉皮肤挂载器-$version.zip"
 
-echo "-- reproducible: the release script in a fresh clone of $(git rev-parse --short HEAD)"
+head=$(git rev-parse HEAD)
+built=$(cat build/release/commit 2>/dev/null || echo none)
+if [ "$built" != "$head" ]; then
+  echo "FAIL dist/ holds the release of $built, not of HEAD $head: run scripts/release.sh first"
+  echo "release: 0 passed, 1 failed"
+  exit 1
+fi
+
+echo "-- reproducible: the release script in a fresh clone of ${head:0:7}"
 clone_parent=$repo/build/release-clone
 rm -rf "$clone_parent"
 mkdir -p "$clone_parent"
 # Another path, with a space and Chinese characters, than the first build's.
 clone="$clone_parent/再来 一次"
 same=1
-if git clone -q --no-hardlinks "$repo" "$clone" && git -C "$clone" checkout -q "$(git rev-parse HEAD)" \
+if git clone -q --no-hardlinks "$repo" "$clone" && git -C "$clone" checkout -q "$head" \
    && ln -s "$(realpath .deps)" "$clone/.deps" && bash "$clone/scripts/release.sh" >"$clone_parent/release.log" 2>&1; then
   for f in "$zip" "$zip.sha256"; do
     if cmp "$f" "$clone/$f"; then
