@@ -1,9 +1,12 @@
 // The release as a player gets it: dist/木棉皮肤挂载器-<version>.zip unpacked
 // the way Chinese Windows' own extractor reads it, into a folder whose path
 // holds spaces, parentheses and Chinese characters, then started there with
-// no settings yet. Its first start asks for the game folder, restarts itself
-// under its Chinese file name, shows its window and opens the new-features
-// file that came in the zip.
+// no settings yet. Its first start asks for the game folder, restarts itself,
+// shows its window and opens the new-features file that came in the zip.
+//
+// Wine gives every file an 8.3 name, so there the restart script names the
+// program by its short name; on a Windows volume without 8.3 names it names
+// the program by its Chinese file name, in GBK. The second test runs that.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 
 #include "app/game_folder_window.h"
 #include "base/version.h"
+#include "desktop/restart_script.h"
 #include "packages/zip_archive.h"
 #include "tests/driver/program_driver.h"
 #include "tests/support/files.h"
@@ -93,55 +97,68 @@ class ReleaseZipTest : public testing::Test {
   void SetUp() override {
     test_support::RemoveTree(Ansi(kInstallFolder));
     RegDeleteKeyA(HKEY_CURRENT_USER, kLolKey);
+    ASSERT_EQ(GetOEMCP(), 936u) << "the extractor's code page on Chinese Windows";
+    folder_ = L"木棉皮肤挂载器-" + Wide(std::string(product::kVersion), CP_ACP);
+    const std::string zip = test_support::ToWindowsPath(MUMIAN_DIST_DIR "/") + Ansi(folder_ + L".zip");
+    names_ = ExtractAsChineseWindows(zip, kInstallFolder);
+    programFolder_ = Ansi(std::wstring(kInstallFolder) + L"\\" + folder_);
+    exe_ = programFolder_ + "\\木棉皮肤挂载器.exe";
+    ASSERT_TRUE(test_support::FileExists(exe_));
+    sandbox_.LayOutGame();
+    sandbox_.AddPackageFile("a.zip");
   }
   void TearDown() override {
     RegDeleteKeyA(HKEY_CURRENT_USER, kLolKey);
     test_support::RemoveTree(Ansi(kInstallFolder));
   }
+
+  // The id of the program's running copy whose image is the unpacked
+  // program, or 0.
+  DWORD UnpackedProgramRunning() const {
+    const std::wstring expected = std::wstring(kInstallFolder) + L"\\" + folder_ + L"\\木棉皮肤挂载器.exe";
+    for (DWORD id : driver::RunningProgramIds()) {
+      HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+      if (!process) continue;
+      wchar_t image[MAX_PATH] = {};
+      DWORD size = MAX_PATH;
+      bool same = QueryFullProcessImageNameW(process, 0, image, &size) && lstrcmpiW(image, expected.c_str()) == 0;
+      CloseHandle(process);
+      if (same) return id;
+    }
+    return 0;
+  }
+
+  std::wstring folder_;
+  std::vector<std::wstring> names_;
+  std::string programFolder_, exe_;
+  driver::Sandbox sandbox_;
 };
 
 TEST_F(ReleaseZipTest, UnpackedIntoProgramFilesItStartsRestartsAndShowsItsWindow) {
-  ASSERT_EQ(GetOEMCP(), 936u) << "the extractor's code page on Chinese Windows";
-  const std::wstring version = Wide(std::string(product::kVersion), CP_ACP);
-  const std::wstring folder = L"木棉皮肤挂载器-" + version;
-  const std::string zip = test_support::ToWindowsPath(MUMIAN_DIST_DIR "/") + Ansi(folder + L".zip");
-
-  std::vector<std::wstring> names = ExtractAsChineseWindows(zip, kInstallFolder);
-  EXPECT_EQ(names, (std::vector<std::wstring>{folder + L"/", folder + L"/木棉皮肤挂载器.exe", folder + L"/使用说明.txt",
-                                              folder + L"/新版特性.txt", folder + L"/第三方许可.txt"}));
-  const std::string programFolder = Ansi(std::wstring(kInstallFolder) + L"\\" + folder);
-  const std::string exe = programFolder + "\\木棉皮肤挂载器.exe";
-  ASSERT_TRUE(test_support::FileExists(exe));
-
+  EXPECT_EQ(names_, (std::vector<std::wstring>{folder_ + L"/", folder_ + L"/木棉皮肤挂载器.exe",
+                                               folder_ + L"/使用说明.txt", folder_ + L"/新版特性.txt",
+                                               folder_ + L"/第三方许可.txt"}));
   // A game for it to find, named in the game's registry entry.
-  driver::Sandbox sandbox;
-  sandbox.LayOutGame();
-  sandbox.AddPackageFile("a.zip");
   HKEY key;
   ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kLolKey, &key), ERROR_SUCCESS);
-  RegSetValueExA(key, "InstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(sandbox.GameFolder().c_str()),
-                 static_cast<DWORD>(sandbox.GameFolder().size() + 1));
+  RegSetValueExA(key, "InstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(sandbox_.GameFolder().c_str()),
+                 static_cast<DWORD>(sandbox_.GameFolder().size() + 1));
   RegCloseKey(key);
-  driver::ShellRecorder shell(sandbox.Root() + "\\shell.log");
+  driver::ShellRecorder shell(sandbox_.Root() + "\\shell.log");
 
   // No settings yet: the first start asks for the game folder.
-  driver::Program program(sandbox, exe);
+  driver::Program program(sandbox_, exe_);
   ASSERT_TRUE(program.Start());
   HWND window = program.WaitWindow(game_folder_window::kClassName, 20000);
   ASSERT_NE(window, nullptr) << "the unpacked program showed no window";
   ASSERT_TRUE(driver::Click(window, game_folder_window::kAutomaticButtonId));
 
-  // The restart script names the program by its Chinese file name.
-  ASSERT_TRUE(program.FollowRestart(20000)) << "the program did not come back from " << programFolder;
+  ASSERT_TRUE(program.FollowRestart(20000)) << "the program did not come back from " << programFolder_;
   ASSERT_TRUE(program.WaitReady(20000));
   EXPECT_TRUE(program.Visible());
   EXPECT_EQ(program.Caption(), "木棉皮肤挂载器 V" + std::string(product::kVersion));
   EXPECT_EQ(program.ListRowCount(), 1);
-  wchar_t image[MAX_PATH] = {};
-  DWORD size = MAX_PATH;
-  ASSERT_TRUE(QueryFullProcessImageNameW(program.Process(), 0, image, &size));
-  EXPECT_EQ(lstrcmpiW(image, (std::wstring(kInstallFolder) + L"\\" + folder + L"\\木棉皮肤挂载器.exe").c_str()), 0)
-      << Ansi(image);
+  EXPECT_EQ(UnpackedProgramRunning(), program.ProcessId()) << "the restarted copy is not the unpacked program";
 
   // The new version's notes, from the zip, opened on this first run.
   ASSERT_TRUE(shell.WaitOpened(1, 10000));
@@ -150,9 +167,42 @@ TEST_F(ReleaseZipTest, UnpackedIntoProgramFilesItStartsRestartsAndShowsItsWindow
   EXPECT_TRUE(opened.size() > notes.size() && opened.compare(opened.size() - notes.size(), notes.size(), notes) == 0)
       << opened;
   EXPECT_TRUE(test_support::FileExists(opened)) << opened;
-  EXPECT_TRUE(
-      driver::WaitFor([&] { return !test_support::FileExists(programFolder + "\\Restart.bat"); }, 5000));
+  EXPECT_TRUE(driver::WaitFor([&] { return !test_support::FileExists(programFolder_ + "\\Restart.bat"); }, 5000));
   program.Kill();
+}
+
+// The restart script as the program writes it where Windows keeps no 8.3
+// names: the Chinese file name in GBK, run by cmd in the unpacked folder.
+TEST_F(ReleaseZipTest, RestartScriptStartsTheProgramByItsChineseName) {
+  sandbox_.ConfigureProgram();
+  ASSERT_TRUE(test_support::MakeFolders(programFolder_ + "\\Config"));
+  ASSERT_TRUE(CopyFileA(sandbox_.SettingsPath().c_str(), (programFolder_ + "\\Config\\配置.ini").c_str(), FALSE));
+  const std::string batch = programFolder_ + "\\" + std::string(restart_script::kFileName);
+  ASSERT_TRUE(test_support::WriteBytes(batch, restart_script::Build("木棉皮肤挂载器.exe", 1)));
+
+  // Started as the program starts it: hidden, in the program folder.
+  char system[MAX_PATH] = {};
+  GetSystemDirectoryA(system, MAX_PATH);
+  std::string commandLine = restart_script::CommandLine(batch);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(CreateProcessA((std::string(system) + "\\cmd.exe").c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                             CREATE_NO_WINDOW, nullptr, programFolder_.c_str(), &si, &pi));
+  CloseHandle(pi.hThread);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
+  CloseHandle(pi.hProcess);
+
+  DWORD started = 0;
+  EXPECT_TRUE(driver::WaitFor([&] { return (started = UnpackedProgramRunning()) != 0; }, 20000))
+      << "the script did not start " << exe_;
+  EXPECT_TRUE(driver::WaitFor([&] { return !test_support::FileExists(batch); }, 5000));
+  if (started) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, started);
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 30000);
+    CloseHandle(process);
+  }
 }
 
 }  // namespace
