@@ -129,9 +129,10 @@ std::vector<std::string> UnknownNames(std::wstring_view guide, const ProgramName
   for (size_t at = 0; (at = guide.find(L'「', at)) != std::wstring_view::npos;) {
     size_t end = guide.find(L'」', at + 1);
     size_t nextOpen = guide.find(L'「', at + 1);
+    const std::string line =
+        "line " + std::to_string(1 + std::count(guide.begin(), guide.begin() + static_cast<ptrdiff_t>(at), L'\n'));
     if (end == std::wstring_view::npos || (nextOpen != std::wstring_view::npos && nextOpen < end)) {
-      size_t line = 1 + std::count(guide.begin(), guide.begin() + static_cast<ptrdiff_t>(at), L'\n');
-      unknown.push_back("line " + std::to_string(line) + ": 「 without its 」");
+      unknown.push_back(line + ": 「 without its 」");
       at += 1;
       continue;
     }
@@ -141,7 +142,7 @@ std::vector<std::string> UnknownNames(std::wstring_view guide, const ProgramName
     if (quoted.empty()) continue;
     ++count;
     std::wstring why = Problem(quoted, names);
-    if (!why.empty()) unknown.push_back("「" + Narrow(quoted) + "」: " + Narrow(why));
+    if (!why.empty()) unknown.push_back(line + ": 「" + Narrow(quoted) + "」: " + Narrow(why));
   }
   if (quotedCount) *quotedCount = count;
   return unknown;
