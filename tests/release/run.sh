@@ -10,6 +10,8 @@
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$repo"
+# No __pycache__ folders in the checkout.
+export PYTHONDONTWRITEBYTECODE=1
 passed=0
 failed=0
 count() { if [ "$1" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi; }
