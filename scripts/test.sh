@@ -5,10 +5,14 @@
 #   2. the 64-bit Windows build, every test under wine64 on a virtual display;
 #   3. the 32-bit build (the release, PE32) with its tests, every test under
 #      32-bit Wine through user-mode emulation, in a prefix of its own;
-#   4. each fuzz target a few seconds from its seed corpus (scripts/fuzz.sh);
-#   5. the benchmarks.
+#   4. the release: scripts/release.sh, then its tests (tests/release/run.sh):
+#      a second release from a fresh clone gives the same bytes, the zip read
+#      byte by byte, and the zip unpacked and started under 32-bit Wine;
+#   5. each fuzz target a few seconds from its seed corpus (scripts/fuzz.sh);
+#   6. the benchmarks.
 # Installs what it needs first (scripts/setup.sh). Closes with one
-# "N passed, N failed" line over the three test runs and the fuzz targets.
+# "N passed, N failed" line over the three test runs, the release's tests and
+# the fuzz targets.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
@@ -69,9 +73,14 @@ echo "== tests under 32-bit Wine (emulated)"
 (
   . scripts/wine-session.sh
   wine_session_start build/win32/wineprefix 32
-  ctest --test-dir build/win32 --output-on-failure --timeout 300 -j 2 2>&1 | tee "$logs/wine32-tests.log"
+  # The release's own test needs dist/: it runs in the release part.
+  ctest --test-dir build/win32 --output-on-failure --timeout 300 -j 2 -LE release 2>&1 | tee "$logs/wine32-tests.log"
 ) || status=1
 part_done "32-bit tests"
+
+echo "== release"
+{ bash scripts/release.sh && bash tests/release/run.sh; } 2>&1 | tee "$logs/release.log" || status=1
+part_done "release"
 
 echo "== fuzz targets"
 bash scripts/fuzz.sh 4 2>&1 | tee "$logs/fuzz.log" || status=1
@@ -87,7 +96,7 @@ echo "== times"
 times+=("total: $((SECONDS - started)) s")
 printf '  %s\n' "${times[@]}"
 
-# One closing line over the three test runs and the fuzz targets.
+# One closing line over the three test runs, the release's tests and the fuzz targets.
 passed=0; failed=0
 for log in "$logs/native-tests.log" "$logs/wine-tests.log" "$logs/wine32-tests.log"; do
   line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
@@ -97,6 +106,17 @@ for log in "$logs/native-tests.log" "$logs/wine-tests.log" "$logs/wine32-tests.l
   echo "  $(basename "$log" .log): $((t - f)) of $t passed"
   passed=$((passed + t - f)); failed=$((failed + f))
 done
+line=$(grep -E '^release: [0-9]+ passed, [0-9]+ failed$' "$logs/release.log" | tail -n 1 || true)
+if [ -z "$line" ]; then
+  # The release script itself failed: nothing of the release was tested.
+  status=1; failed=$((failed + 1))
+  echo "  release: the release script failed"
+else
+  rp=$(sed -E 's/release: ([0-9]+) passed.*/\1/' <<<"$line")
+  rf=$(sed -E 's/.* ([0-9]+) failed$/\1/' <<<"$line")
+  echo "  release: $rp of $((rp + rf)) passed"
+  passed=$((passed + rp)); failed=$((failed + rf))
+fi
 line=$(grep -E '^fuzz: [0-9]+ passed, [0-9]+ failed$' "$logs/fuzz.log" | tail -n 1 || true)
 if [ -z "$line" ]; then
   status=1; failed=$((failed + 1))
