@@ -34,6 +34,11 @@ std::vector<Job> ListLocked() { return Parse(ReadFileText(File())); }
 // read back, the file holds exactly them.
 bool WriteLocked(const std::vector<Job>& jobs) {
   const std::string path = File();
+  // A file the player made read-only is not replaced behind their back.
+  // Windows refuses it anyway; checked here too because a file system may
+  // allow it (Wine running as root does).
+  const DWORD attributes = files::Attributes(path);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
   if (jobs.empty()) {
     if (files::Attributes(path) != INVALID_FILE_ATTRIBUTES) files::Delete(path);
     return files::Attributes(path) == INVALID_FILE_ATTRIBUTES;
@@ -50,24 +55,23 @@ void Drop(std::vector<Job>& dropped, const Job& job) {
   if (std::find(dropped.begin(), dropped.end(), job) == dropped.end()) dropped.push_back(job);
 }
 
-// "删除 a.zip、b.zip；移至DATA c.zip", the names of a kind together, at most a
-// few names in all.
-std::string Describe(const std::vector<Job>& jobs, bool withKind) {
+// "删除 a.zip、b.zip；移至DATA c.zip": the names of each kind of work
+// together (删除 and 全部删除 are one), at most a few names in all.
+std::string Describe(const std::vector<Job>& jobs) {
   constexpr size_t kShown = 3;
   std::string out;
   size_t shown = 0;
-  for (Kind kind : {Kind::kRemove, Kind::kRemoveAll, Kind::kMoveToData}) {
+  for (bool moves : {false, true}) {
     std::string names;
     for (const Job& job : jobs) {
-      if (job.kind != kind || shown == kShown) continue;
+      if ((job.kind == Kind::kMoveToData) != moves || shown == kShown) continue;
       if (!names.empty()) names += "、";
       names += job.package;
       ++shown;
     }
     if (names.empty()) continue;
     if (!out.empty()) out += "；";
-    if (withKind) out += std::string(kind == Kind::kMoveToData ? kMoveToDataWord : kRemoveWord) + " ";
-    out += names;
+    out += std::string(moves ? kMoveToDataWord : kRemoveWord) + " " + names;
   }
   if (jobs.size() > shown) out += " 等" + std::to_string(jobs.size()) + "项";
   return out;
@@ -211,14 +215,14 @@ RunReport Run(packages::PackageUi& ui, std::string_view game, const Operations& 
 
 std::string RunStatus(const RunReport& report) {
   std::string status;
-  if (!report.done.empty()) status = "游戏已结束，已完成待办：" + Describe(report.done, true);
+  if (!report.done.empty()) status = "游戏已结束，已完成待办：" + Describe(report.done);
   if (!report.failed.empty()) {
     if (!status.empty()) status += "。";
-    status += "未能完成：" + Describe(report.failed, true);
+    status += "未能完成：" + Describe(report.failed);
   }
   if (!report.dropped.empty()) {
     if (!status.empty()) status += "。";
-    status += "皮肤包已改变或已不在，已取消待办：" + Describe(report.dropped, true);
+    status += "皮肤包已改变或已不在，已取消待办：" + Describe(report.dropped);
   }
   return status;
 }

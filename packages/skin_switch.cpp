@@ -16,9 +16,10 @@ bool LocaleBefore(const std::string& a, const std::string& b) {
   return CompareStringA(LOCALE_USER_DEFAULT, 0, a.c_str(), -1, b.c_str(), -1) == CSTR_LESS_THAN;
 }
 
-// The list read back holds `mounted` and none of `paused`.
+// The list, read back as the game reads it, holds `mounted` and none of
+// `paused`. (Load would read a read-only list as empty.)
 bool ListSays(std::string_view game, std::string_view mounted, const std::vector<std::string>& paused) {
-  const mount_list::MountedLines lines(mount_list::Load(game));
+  const mount_list::MountedLines lines(mount_list::Peek(game));
   if (!mounted.empty() && !lines.Contains(mounted)) return false;
   for (const std::string& name : paused) {
     if (lines.Contains(name)) return false;
