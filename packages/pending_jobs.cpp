@@ -18,17 +18,27 @@ namespace {
 // Serialises every read-change-write of the file.
 std::mutex g_lock;
 
-std::string ReadFileText(const std::string& path) {
+// The jobs of the file; false when it is there but cannot be read (another
+// program holds it), and then nothing may be written over it: the jobs it
+// holds would be lost.
+bool ReadLocked(std::vector<Job>& jobs) {
+  jobs.clear();
+  const std::string path = File();
+  if (files::Attributes(path) == INVALID_FILE_ATTRIBUTES) return true;
   win::UniqueFile file(files::Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    OPEN_EXISTING));
+  if (!file) return false;
   std::string bytes;
   char buffer[16384];
   DWORD got = 0;
-  while (file && ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  return bytes;
+  for (;;) {
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) return false;
+    if (got == 0) break;
+    bytes.append(buffer, got);
+  }
+  jobs = Parse(bytes);
+  return true;
 }
-
-std::vector<Job> ListLocked() { return Parse(ReadFileText(File())); }
 
 // Replaces the file with `jobs`; with none left the file goes. True when,
 // read back, the file holds exactly them.
@@ -44,7 +54,8 @@ bool WriteLocked(const std::vector<Job>& jobs) {
     return files::Attributes(path) == INVALID_FILE_ATTRIBUTES;
   }
   if (!folder_ops::CreateFolderTree(settings::ConfigFolder())) return false;
-  return atomic_file::Write(path, Serialize(jobs)) && ListLocked() == jobs;
+  std::vector<Job> written;
+  return atomic_file::Write(path, Serialize(jobs)) && ReadLocked(written) && written == jobs;
 }
 
 bool Matches(const std::optional<Identity>& now, const Job& job) { return now && *now == job.identity; }
@@ -83,7 +94,9 @@ std::string File() { return settings::ConfigFolder() + "\\待办.txt"; }
 
 std::vector<Job> List() {
   std::lock_guard<std::mutex> hold(g_lock);
-  return ListLocked();
+  std::vector<Job> jobs;
+  ReadLocked(jobs);
+  return jobs;
 }
 
 std::optional<Identity> IdentityOf(std::string_view game, std::string_view package) {
@@ -101,7 +114,8 @@ std::optional<Identity> IdentityOf(std::string_view game, std::string_view packa
 
 bool Add(std::string_view game, Kind kind, const std::vector<std::string>& packages) {
   std::lock_guard<std::mutex> hold(g_lock);
-  std::vector<Job> jobs = ListLocked();
+  std::vector<Job> jobs;
+  if (!ReadLocked(jobs)) return false;
   bool added = false;
   for (const std::string& package : packages) {
     if (!IsPackageName(package)) continue;
@@ -119,14 +133,17 @@ bool Add(std::string_view game, Kind kind, const std::vector<std::string>& packa
 
 bool Cancel(std::string_view package) {
   std::lock_guard<std::mutex> hold(g_lock);
-  std::vector<Job> jobs = ListLocked();
+  std::vector<Job> jobs;
+  if (!ReadLocked(jobs)) return false;
   std::erase_if(jobs, [&](const Job& job) { return IsFor(job, package); });
   return WriteLocked(jobs);
 }
 
 std::vector<Job> NextRunnable(std::string_view game, std::vector<Job>& dropped) {
   std::lock_guard<std::mutex> hold(g_lock);
-  std::vector<Job> jobs = ListLocked();
+  std::vector<Job> jobs;
+  // A file that cannot be read offers nothing: its jobs wait for next time.
+  if (!ReadLocked(jobs)) return {};
   std::vector<Job> next;
   std::vector<Job> kept;
   bool changed = false;
@@ -164,7 +181,8 @@ std::vector<Job> NextRunnable(std::string_view game, std::vector<Job>& dropped) 
 
 bool Finish(const Job& job) {
   std::lock_guard<std::mutex> hold(g_lock);
-  std::vector<Job> jobs = ListLocked();
+  std::vector<Job> jobs;
+  if (!ReadLocked(jobs)) return false;
   size_t before = jobs.size();
   std::erase_if(jobs, [&](const Job& kept) { return kept == job; });
   return jobs.size() == before || WriteLocked(jobs);

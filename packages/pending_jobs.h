@@ -41,11 +41,13 @@ std::optional<Identity> IdentityOf(std::string_view game, std::string_view packa
 // jobs already kept, in one write. A package that already has a job doing
 // the same work keeps that one; a package that is not in the Skins folder
 // gets none. True when the file, read back, holds a job for every package
-// that is there; false (and the file as it was) when it cannot be written.
+// that is there; false (and the file as it was) when it cannot be read or
+// written.
 bool Add(std::string_view game, Kind kind, const std::vector<std::string>& packages);
 
 // "取消待办": drops every job of the package. True when, read back, none is
-// left (also when there was none).
+// left (also when there was none); false when the file cannot be read or
+// written, which leaves it as it was.
 bool Cancel(std::string_view package);
 
 // The next job to run: the first job whose package is as it was kept, and

@@ -58,7 +58,7 @@ TEST_F(PendingJobsTest, KeepsEachPackageAsItLiesNowOnce) {
                                                    std::to_string(time) + "\r\n") != std::string::npos);
 }
 
-TEST_F(PendingJobsTest, FileThatCannotBeWrittenStaysAsItWas) {
+TEST_F(PendingJobsTest, FileThatCannotBeReadOrWrittenStaysAsItWas) {
   AddPackage("a.zip");
   AddPackage("b.zip");
   ASSERT_TRUE(pending_jobs::Add(game(), Kind::kRemove, {"a.zip"}));
@@ -68,6 +68,15 @@ TEST_F(PendingJobsTest, FileThatCannotBeWrittenStaysAsItWas) {
   EXPECT_FALSE(pending_jobs::Cancel("a.zip"));
   EXPECT_FALSE(pending_jobs::Defer(ui_, game(), Kind::kRemove, {"b.zip"}));
   SetFileAttributesA(pending_jobs::File().c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadBytes(pending_jobs::File()), before);
+  // Held open by another program, the file cannot be read: writing the new
+  // job alone would lose the one it holds.
+  HANDLE held = CreateFileA(pending_jobs::File().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(pending_jobs::Add(game(), Kind::kRemove, {"b.zip"}));
+  std::vector<Job> dropped;
+  EXPECT_EQ(pending_jobs::NextRunnable(game(), dropped), std::vector<Job>{});
+  CloseHandle(held);
   EXPECT_EQ(ReadBytes(pending_jobs::File()), before);
   EXPECT_EQ(ui_.shown(), std::vector<Shown>{});
 }
