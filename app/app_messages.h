@@ -37,6 +37,8 @@ enum : UINT {
   // lParam: a std::vector<champion_backup::Backup>* listed by the operation
   // worker for "恢复英雄数据…"; the window asks which and deletes it.
   kHeroBackupsListed = WM_APP + 10,
+  // The watcher found the game started (wParam 1) or ended (wParam 0).
+  kGameStateChanged = WM_APP + 11,
   // For the test driver only. wParam: a command id; returns 1 when its menu
   // item is checked. A driver in another process cannot read check marks
   // itself: Wine does not expose a foreign menu handle's items.

@@ -33,6 +33,12 @@ enum : int {
   kResume = 1502,      // 右键菜单 "恢复挂载"
   kDelete = 1503,      // 右键菜单 "删除皮肤"
   kMoveToData = 1504,  // 右键菜单 "移至DATA"
+  kCancelPending = 1505,  // 右键菜单 "取消待办"
+
+  // 菜单 "切换皮肤": one item per package of a hero's submenu, from here on,
+  // then one "全部暂停" per hero.
+  kFirstSwitch = 2000,
+  kLastSwitch = 3999,
 };
 
 }  // namespace cmd

@@ -68,6 +68,40 @@ void ShowMountSets(HMENU menuBar, const std::vector<std::string>& names) {
   }
 }
 
+void ShowTrayTail(HMENU menu, const std::vector<skin_switch::MenuHero>& heroes, const std::vector<std::string>& sets,
+                  std::vector<SwitchAction>& actions) {
+  // The described items (显示/隐藏窗口, a separator, 退出) stay; everything
+  // after them is this tail, made anew each time.
+  while (GetMenuItemCount(menu) > kTrayFixedItems) DeleteMenu(menu, kTrayFixedItems, MF_BYPOSITION);
+  actions.clear();
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  HMENU switches = CreatePopupMenu();
+  int id = cmd::kFirstSwitch;
+  for (const skin_switch::MenuHero& hero : heroes) {
+    HMENU packages = CreatePopupMenu();
+    for (const skin_switch::MenuPackage& package : hero.packages) {
+      if (id > cmd::kLastSwitch) break;
+      AppendMenuA(packages, MF_STRING | (package.mounted ? MF_CHECKED : MF_UNCHECKED), static_cast<UINT_PTR>(id++),
+                  package.name.c_str());
+      actions.push_back({false, package.name});
+    }
+    AppendMenuA(packages, MF_SEPARATOR, 0, nullptr);
+    if (id <= cmd::kLastSwitch) {
+      AppendMenuA(packages, MF_STRING, static_cast<UINT_PTR>(id++), std::string(skin_switch::kPauseAllText).c_str());
+      actions.push_back({true, hero.hero});
+    }
+    AppendMenuA(switches, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(packages), hero.hero.c_str());
+  }
+  AppendMenuA(menu, MF_POPUP | MF_STRING | (heroes.empty() ? MF_GRAYED : 0), reinterpret_cast<UINT_PTR>(switches),
+              std::string(skin_switch::kMenuText).c_str());
+  // The saved sets, one click each, with the ids of the 方案 menu's items.
+  int setId = cmd::kFirstSet;
+  for (const std::string& name : sets) {
+    if (setId > cmd::kLastSet) break;
+    AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(setId++), ("方案：" + name).c_str());
+  }
+}
+
 HMENU CreateContextMenu() {
   return BuildPopup({{"刷新列表", cmd::kRefresh, false},
                      kSeparator,
@@ -76,7 +110,8 @@ HMENU CreateContextMenu() {
                      {"删除皮肤", cmd::kDelete, false},
                      {"全部删除", cmd::kDeleteAll, false},
                      kSeparator,
-                     {"移至DATA", cmd::kMoveToData, false}});
+                     {"移至DATA", cmd::kMoveToData, false},
+                     {"取消待办", cmd::kCancelPending, false}});
 }
 
 }  // namespace main_menu

@@ -26,6 +26,8 @@
 #include "base/settings.h"
 #include "base/text.h"
 #include "base/win_handles.h"
+#include "desktop/game_process.h"
+#include "desktop/game_watcher.h"
 #include "desktop/self_restart.h"
 #include "desktop/single_instance.h"
 #include "desktop/tray_icon.h"
@@ -38,6 +40,7 @@
 #include "packages/operation_queue.h"
 #include "packages/package_import.h"
 #include "packages/package_ui.h"
+#include "packages/skin_switch.h"
 #include "packages/skin_removal.h"
 #include "resources/resource_ids.h"
 #include "theme/engine_host.h"
@@ -76,6 +79,14 @@ struct MainWindow {
   // the end of the Windows session.
   Ending ending = Ending::kNone;
   bool blockingSessionEnd = false;  // a shutdown block reason is set
+  // Whether the game runs, as the watcher last told (the status panel and
+  // the tray tip show it); known once the watcher has reported.
+  bool gameRunning = false;
+  bool gameStateKnown = false;
+  // The "切换皮肤" menu as the last refresh's rows give it, and what each of
+  // its ids stood for when the menu was last shown.
+  std::vector<skin_switch::MenuHero> switchMenu;
+  std::vector<main_menu::SwitchAction> switchActions;
 };
 
 // What the package operations see of the window. They run on the operation
@@ -109,12 +120,28 @@ class PackageWindowUi final : public packages::PackageUi {
     HWND window = window_.load();
     if (window) PostMessageA(window, msg::kSetsChanged, 0, 0);
   }
+  // Asked of the system each time: the watcher's last word may be seconds old.
+  bool GameRunning() override {
+    const std::string game = paths::GameFolder();
+    return !game.empty() && !game_process::Find(game).empty();
+  }
 
  private:
   std::atomic<HWND> window_{nullptr};
 };
 
 PackageWindowUi g_packageUi;
+
+// Watches whether the game runs, from the first list on. Made once and never
+// destroyed: the operation worker pokes it after every operation, and may do
+// so after the window is gone.
+std::atomic<game_watcher::Watcher*> g_watcher{nullptr};
+
+std::string TrayTip(bool gameRunning) {
+  std::string tip = std::string(product::kName) + " v" + std::string(product::kVersion);
+  if (gameRunning) tip += " - " + std::string(game_process::kRunning);
+  return tip;
+}
 
 MainWindow* From(HWND hwnd) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA)); }
 
@@ -194,6 +221,10 @@ bool OnCreate(MainWindow& w) {
   tray_icon::Add(w.hwnd, resource_data::Bytes(IDR_APP_ICON_FILE), tip, OnTrayMouse);
   tray_icon::ShowBalloon(product::kName, "托盘功能", NIIF_INFO, 5000);
   g_packageUi.Attach(w.hwnd);
+  // Every operation may have changed what the game holds: the watcher looks again.
+  package_commands::SetAfterOperation([] {
+    if (game_watcher::Watcher* watcher = g_watcher.load()) watcher->Poke();
+  });
   // Every write of the mount list keeps the lines it wrote, so that a list
   // the game rewrote can be told (lost_mounts.h).
   mount_list::SetRecordFile(lost_mounts::RecordFile());
@@ -211,6 +242,12 @@ bool OnCreate(MainWindow& w) {
 // 422-pixel window; from 17 rows the scroll bar needs 439 and a wider list.
 void RefreshList(MainWindow& w) {
   std::vector<skin_list::Row> rows = skin_list::ReadRows(paths::GameFolder());
+  // The tray's "切换皮肤" follows what the list shows.
+  std::vector<skin_switch::Package> packages;
+  for (const skin_list::Row& row : rows) {
+    packages.push_back({row.fileName, row.heroKnown ? row.hero : std::string(), row.mounted});
+  }
+  w.switchMenu = skin_switch::MenuOf(packages);
   skin_list::Sort(rows, w.sortMode);
   skin_list::Fill(w.list, rows);
   RECT r;
@@ -255,7 +292,7 @@ void FinishEnding(MainWindow& w) {
       // Still here: the restart could not start (the player has been told),
       // and the program goes on as it was.
       w.ending = Ending::kNone;
-      tray_icon::SetTip(std::string(product::kName) + " v" + std::string(product::kVersion));
+      tray_icon::SetTip(TrayTip(w.gameRunning));
       return;
     case Ending::kNone:
       return;
@@ -397,6 +434,10 @@ void OnCommand(MainWindow& w, int id) {
     OnSetCommand(w, id);
     return;
   }
+  if (id >= cmd::kFirstSwitch && id <= cmd::kLastSwitch) {
+    OnSwitchCommand(w, id);
+    return;
+  }
   switch (id) {
     case cmd::kShowHide:
       ToggleShowHide(w);
@@ -437,6 +478,9 @@ void OnCommand(MainWindow& w, int id) {
     case cmd::kMoveToData:
       package_commands::MoveToData(g_packageUi, SelectedPackage(w));
       break;
+    case cmd::kCancelPending:
+      package_commands::CancelPending(g_packageUi, SelectedPackage(w));
+      break;
     case cmd::kRepairMountList:
       package_commands::Repair(g_packageUi);
       break;
@@ -457,6 +501,23 @@ void OnCommand(MainWindow& w, int id) {
       break;
     default:
       break;
+  }
+}
+
+// Menu 菜单 (also the tray menu) gets its "切换皮肤" and sets as they are now.
+void OnInitMenuPopup(MainWindow& w, HMENU menu) {
+  if (menu != GetSubMenu(w.menuBar, 0)) return;
+  main_menu::ShowTrayTail(menu, w.switchMenu, w.sets, w.switchActions);
+}
+
+void OnSwitchCommand(MainWindow& w, int id) {
+  size_t index = static_cast<size_t>(id - cmd::kFirstSwitch);
+  if (index >= w.switchActions.size()) return;
+  const main_menu::SwitchAction& action = w.switchActions[index];
+  if (action.pauseAll) {
+    package_commands::PauseHero(g_packageUi, action.name);
+  } else {
+    package_commands::SwitchSkin(g_packageUi, action.name);
   }
 }
 
@@ -499,7 +560,8 @@ void OnWindowPosChanged(MainWindow& w) {
 
 // The status panel shows the passing text while there is one, else the notice.
 void ShowStatus(MainWindow& w) {
-  const std::string& shown = w.progress.empty() ? w.notice : w.progress;
+  std::string shown = w.progress.empty() ? w.notice : w.progress;
+  if (w.gameRunning) shown = std::string(game_process::kRunning) + "  " + shown;
   SendMessageA(w.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(shown.c_str()));
 }
 
@@ -516,7 +578,27 @@ void OnSetProgress(MainWindow& w, std::string* text) {
   ShowStatus(w);
 }
 
-void OnStartupDone(MainWindow& w) { EnableWindow(w.hwnd, TRUE); }
+void OnStartupDone(MainWindow& w) {
+  EnableWindow(w.hwnd, TRUE);
+  const std::string game = paths::GameFolder();
+  if (game.empty() || g_watcher.load()) return;
+  HWND window = w.hwnd;
+  auto watcher = game_process::MakeWatcher(game, [window](const game_watcher::State& state) {
+    PostMessageA(window, msg::kGameStateChanged, state.running ? 1 : 0, 0);
+  });
+  if (watcher && watcher->Start()) g_watcher.store(watcher.release());
+}
+
+// The watcher's news. When the game has ended (or is found not running at
+// start), the jobs kept for after it run.
+void OnGameStateChanged(MainWindow& w, bool running) {
+  const bool ended = w.gameStateKnown ? (w.gameRunning && !running) : !running;
+  w.gameStateKnown = true;
+  w.gameRunning = running;
+  ShowStatus(w);
+  if (w.ending == Ending::kNone) tray_icon::SetTip(TrayTip(running));
+  if (ended && w.ending == Ending::kNone) package_commands::RunPendingJobs(g_packageUi);
+}
 
 // A drop would mount a second package of a champion: one question per
 // mounted package of it, then the drop goes back to the queue with the
@@ -584,6 +666,7 @@ void OnTestSync(MainWindow& w, LPARAM cookie) {
 }
 
 void OnDestroy(MainWindow& w) {
+  if (game_watcher::Watcher* watcher = g_watcher.load()) watcher->Stop();
   drop_target::Revoke(w.hwnd);
   g_packageUi.Detach();
   package_commands::Shutdown();
@@ -646,6 +729,12 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case msg::kOperationsIdle:
       OnOperationsIdle(*w);
       return 0;
+    case msg::kGameStateChanged:
+      OnGameStateChanged(*w, wParam != 0);
+      return 0;
+    case WM_INITMENUPOPUP:
+      OnInitMenuPopup(*w, reinterpret_cast<HMENU>(wParam));
+      break;
     case msg::kHeroBackupsListed:
       OnHeroBackupsListed(*w, reinterpret_cast<std::vector<champion_backup::Backup>*>(lParam));
       return 0;

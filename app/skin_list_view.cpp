@@ -9,6 +9,7 @@
 #include "base/game_paths.h"
 #include "base/mount_list.h"
 #include "base/settings.h"
+#include "packages/pending_jobs.h"
 
 namespace skin_list {
 namespace {
@@ -54,7 +55,9 @@ std::vector<Row> ReadRows(const std::string& gameFolder) {
     Row& row = rows[i];
     row.hero = settings::ReadFrom(heroes, row.fileName, settings::kKey, "未知");
     recorded[i] = settings::ReadFrom(heroes, row.fileName, settings::kKey);
-    row.state = !list ? kListUnreadable : mounted.Contains(row.fileName) ? kMounted : kNotMounted;
+    row.heroKnown = !recorded[i].empty();
+    row.mounted = list && mounted.Contains(row.fileName);
+    row.state = !list ? kListUnreadable : row.mounted ? kMounted : kNotMounted;
     if (row.state == kMounted && !recorded[i].empty()) ++mountedPerHero[recorded[i]];
   }
   // Two mounted packages of one champion fight over its files: which one
@@ -62,6 +65,14 @@ std::vector<Row> ReadRows(const std::string& gameFolder) {
   for (size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].state == kMounted && !recorded[i].empty() && mountedPerHero[recorded[i]] > 1) {
       rows[i].state = kMountedInConflict;
+    }
+  }
+  // What waits for the game to end shows above all.
+  const std::vector<pending_jobs::Job> jobs = pending_jobs::List();
+  if (!jobs.empty()) {
+    for (Row& row : rows) {
+      std::string_view pending = pending_jobs::StateOf(jobs, row.fileName);
+      if (!pending.empty()) row.state = std::string(pending);
     }
   }
   return rows;

@@ -33,13 +33,16 @@ inline constexpr char kListUnreadable[] = "无法读取";
 struct Row {
   std::string fileName;
   std::string hero;
-  std::string state;  // kMounted, kNotMounted, kMountedInConflict or kListUnreadable
+  std::string state;  // kMounted, kNotMounted, kMountedInConflict, kListUnreadable, or a job kept for after the game
+  bool heroKnown = false;  // the hero name file has an entry (hero is not "未知")
+  bool mounted = false;    // the list names it
 };
 
 // What the list shows for the game folder, read from disk: the Skins folder's
 // *.zip files in the order the file system lists them (folders skipped), the
 // hero of each from the hero name file ("未知" without an entry) and its
-// mount state from one load of the mount list.
+// mount state from one load of the mount list; a package with a job kept
+// for after the game shows that job instead ("待删除", "待移至DATA").
 std::vector<Row> ReadRows(const std::string& gameFolder);
 
 // Puts the rows in the order of the sort mode: by file name as the player

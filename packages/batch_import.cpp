@@ -111,6 +111,7 @@ void Run(packages::PackageUi& ui, std::string_view droppedText, const package_im
   }
   character_snapshot::Restore(game);
   ui.RefreshList();
+  if (ui.GameRunning()) ui.ShowStatus(package_import::ImportedWhileTheGameRunsStatus(names));
 }
 
 }  // namespace batch_import

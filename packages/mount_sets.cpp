@@ -8,6 +8,7 @@
 #include "base/program_paths.h"
 #include "base/settings.h"
 #include "base/text.h"
+#include "packages/mount_switch.h"
 
 namespace mount_sets {
 namespace {
@@ -148,7 +149,9 @@ void Apply(packages::PackageUi& ui, std::string_view name) {
   if (!missing.empty()) {
     ui.Show(MissingMessage(name, missing), packages::kErrorBox);
   } else {
-    ui.ShowStatus(AppliedStatus(name));
+    std::string status = AppliedStatus(name);
+    if (ui.GameRunning()) status += "，" + std::string(mount_switch::kNextGameStart);
+    ui.ShowStatus(status);
   }
 }
 

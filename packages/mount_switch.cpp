@@ -135,6 +135,12 @@ std::string WithoutMissingPackages(const std::string& game, std::string list) {
 
 }  // namespace
 
+std::string WhileTheGameRuns(packages::PackageUi& ui, std::string_view done) {
+  std::string text(done);
+  if (ui.GameRunning()) text += "\r\n" + std::string(kNextGameStart);
+  return text;
+}
+
 std::string RepairBackupFolder() { return settings::ConfigFolder() + "\\修复备份"; }
 
 void Pause(PackageUi& ui, std::string_view fileName) {
@@ -153,7 +159,7 @@ void Pause(PackageUi& ui, std::string_view fileName) {
     return;
   }
   ui.RefreshList();
-  ui.Show(kPaused, packages::kInfoBox);
+  ui.Show(WhileTheGameRuns(ui, kPaused), packages::kInfoBox);
 }
 
 void Resume(PackageUi& ui, std::string_view fileName) {
@@ -177,7 +183,7 @@ void Resume(PackageUi& ui, std::string_view fileName) {
     return;
   }
   ui.RefreshList();
-  ui.Show(kResumed, packages::kInfoBox);
+  ui.Show(WhileTheGameRuns(ui, kResumed), packages::kInfoBox);
 }
 
 void Repair(PackageUi& ui) {

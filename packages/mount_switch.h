@@ -23,6 +23,13 @@ inline constexpr std::string_view kUndone = "撤销修复成功！已恢复修�
 inline constexpr std::string_view kUndoFailed = "撤销修复失败！";
 inline constexpr std::string_view kNothingToUndo = "没有可以撤销的修复。";
 
+// Added to a change of the mount list made while the game runs: the game
+// reads the list when it starts.
+inline constexpr std::string_view kNextGameStart = "下次启动游戏时生效。";
+
+// `done` with kNextGameStart on a line of its own while the game runs.
+std::string WhileTheGameRuns(packages::PackageUi& ui, std::string_view done);
+
 // How many lists replaced by a repair are kept.
 inline constexpr size_t kKeptRepairBackups = 5;
 

@@ -165,9 +165,21 @@ bool CopyIn(const Plan& plan, const std::string& source, const progress_report::
   return true;
 }
 
+// Whether another program holds the file open so that it can be neither
+// read by everyone nor replaced: the running game does so with its data.
+bool HeldByAnotherProgram(const std::string& path) {
+  win::UniqueFile file(files::Open(path, GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   OPEN_EXISTING, 0));
+  if (file) return false;
+  DWORD error = GetLastError();
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+enum class MergeResult { kDone, kFailed, kHeld };
+
 // Merges the tree `source` into Game\DATA of `game`, all or nothing.
-bool Merge(const std::string& game, std::string_view package, const std::string& source,
-           const progress_report::StepFunction& progress) {
+MergeResult Merge(const std::string& game, std::string_view package, const std::string& source,
+                  const progress_report::StepFunction& progress) {
   Plan plan;
   plan.game = game;
   plan.package = std::string(package);
@@ -176,15 +188,19 @@ bool Merge(const std::string& game, std::string_view package, const std::string&
   folder_ops::RemoveFolderTree(JournalFolder());
   if (!folder_ops::CreateFolderTree(JournalFolder()) || !atomic_file::Write(JournalFile(), JournalText(plan))) {
     folder_ops::RemoveFolderTree(JournalFolder());
-    return false;
+    return MergeResult::kFailed;
   }
   if (SaveReplaced(plan) && CopyIn(plan, source, progress)) {
     EndJournal();
-    return true;
+    return MergeResult::kDone;
   }
   RollBack(plan);
   EndJournal();
-  return false;
+  const std::string data = game_paths::DataFolder(game);
+  for (const std::string& relative : plan.replaced) {
+    if (HeldByAnotherProgram(data + "\\" + relative)) return MergeResult::kHeld;
+  }
+  return MergeResult::kFailed;
 }
 
 }  // namespace
@@ -193,33 +209,38 @@ std::string DoneStatus(std::string_view fileName) { return "已将 " + std::stri
 
 std::string JournalFolder() { return settings::ConfigFolder() + "\\移至DATA进行中"; }
 
-void Run(packages::PackageUi& ui, std::string_view fileName) {
+pending_jobs::Outcome Run(packages::PackageUi& ui, std::string_view fileName) {
+  using pending_jobs::Outcome;
   // With no row selected the archive path would be the Skins folder itself.
-  if (fileName.empty()) return;
+  if (fileName.empty()) return Outcome::kDone;
   scratch_folder::Reset();
   const std::string game = paths::GameFolder();
   const std::string unpacked = scratch_folder::Path() + "\\package";
-  bool done = false;
+  const std::string archive = game_paths::SkinPath(game, fileName);
+  MergeResult result = MergeResult::kFailed;
   {
-    const std::string archive = game_paths::SkinPath(game, fileName);
     progress_report::Report report(ui, "正在移至DATA " + std::string(fileName),
                                    files::Size(archive) >= progress_report::Report::kLargeBytes);
     // The whole package first: nothing is copied from one that cannot be
     // unpacked whole.
-    done = archive_extraction::Extract(archive, unpacked, archive_extraction::Writing::Direct, report.Step(0, 50)) ==
-           archive_extraction::Outcome::kOk;
-    if (done) {
+    bool unpacked_whole = archive_extraction::Extract(archive, unpacked, archive_extraction::Writing::Direct,
+                                                      report.Step(0, 50)) == archive_extraction::Outcome::kOk;
+    if (unpacked_whole) {
       std::string source = folder_ops::IsFolder(unpacked + "\\Game\\DATA\\Characters") ? unpacked + "\\Game\\DATA"
-                                                                                       : unpacked + "\\DATA";
-      done = folder_ops::IsFolder(source) && Merge(game, fileName, source, report.Step(50, 100));
+                                                                                          : unpacked + "\\DATA";
+      if (folder_ops::IsFolder(source)) result = Merge(game, fileName, source, report.Step(50, 100));
+    } else if (HeldByAnotherProgram(archive)) {
+      result = MergeResult::kHeld;
     }
   }
   scratch_folder::Reset();
-  if (!done) {
-    ui.Show(kFailed, packages::kErrorBox);
-    return;
+  if (result == MergeResult::kDone) {
+    ui.ShowStatus(DoneStatus(fileName));
+    return Outcome::kDone;
   }
-  ui.ShowStatus(DoneStatus(fileName));
+  if (result == MergeResult::kHeld && ui.GameRunning()) return Outcome::kBlockedByGame;
+  ui.Show(kFailed, packages::kErrorBox);
+  return Outcome::kFailed;
 }
 
 std::optional<std::string> Recover() {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "packages/package_ui.h"
+#include "packages/pending_jobs.h"
 
 namespace move_to_data {
 
@@ -30,8 +31,10 @@ std::string JournalFolder();
 // Game\DATA (or DATA) tree into Game\DATA. An empty name does nothing; a
 // package that cannot be unpacked whole, has no DATA tree, or cannot be
 // copied whole shows kFailed and leaves Game\DATA as it was; success says so
-// in the status panel.
-void Run(packages::PackageUi& ui, std::string_view fileName);
+// in the status panel. When the running game (PackageUi::GameRunning) holds
+// the package or a file of Game\DATA the move would replace, Game\DATA is
+// left as it was without a box: kBlockedByGame, for the caller to keep.
+pending_jobs::Outcome Run(packages::PackageUi& ui, std::string_view fileName);
 
 // At start: rolls back a move a killed run left unfinished. The sentence to
 // tell the player once, or nothing when there was none.

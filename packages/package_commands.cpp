@@ -16,6 +16,8 @@
 #include "packages/mount_sets.h"
 #include "packages/move_to_data.h"
 #include "packages/operation_queue.h"
+#include "packages/pending_jobs.h"
+#include "packages/skin_switch.h"
 #include "packages/package_import.h"
 #include "packages/scratch_folder.h"
 #include "packages/skin_removal.h"
@@ -36,11 +38,34 @@ void RemoveHalfCopies(const std::string& game) {
 
 // Queues `job`; a result left in the status panel by the operation before
 // (移至DATA's) makes way for the notice when the next one starts.
+std::function<void()> g_afterOperation;
+
 void Queue(packages::PackageUi& ui, std::string label, std::function<void()> job) {
   operation_queue::Post(std::move(label), [&ui, job = std::move(job)] {
     ui.ClearStatus();
     job();
+    if (g_afterOperation) g_afterOperation();
   });
+}
+
+// The operations the jobs kept for after the game run through: the menu
+// commands' own.
+pending_jobs::Operations JobOperations() {
+  pending_jobs::Operations operations;
+  operations.remove = [](PackageUi& ui, std::string_view package) { return skin_removal::RemoveOne(ui, package); };
+  operations.removeAll = [](PackageUi& ui, const std::vector<std::string>& packages) {
+    return skin_removal::RemoveAll(ui, packages);
+  };
+  operations.moveToData = [](PackageUi& ui, std::string_view package) { return move_to_data::Run(ui, package); };
+  return operations;
+}
+
+// What the game blocked is kept for after it; when even that fails, the
+// player hears why the command did not finish, as before.
+void KeepForAfterTheGame(PackageUi& ui, pending_jobs::Kind kind, const std::vector<std::string>& packages,
+                         const std::function<void()>& otherwise) {
+  if (packages.empty()) return;
+  if (!pending_jobs::Defer(ui, paths::GameFolder(), kind, packages)) otherwise();
 }
 
 }  // namespace
@@ -112,16 +137,61 @@ void UndoRepair(PackageUi& ui) {
 }
 
 void Delete(PackageUi& ui, std::string fileName) {
-  Queue(ui, "删除皮肤 " + fileName, [&ui, name = std::move(fileName)] { skin_removal::RemoveOne(ui, name); });
+  Queue(ui, "删除皮肤 " + fileName, [&ui, name = std::move(fileName)] {
+    if (skin_removal::RemoveOne(ui, name) != pending_jobs::Outcome::kBlockedByGame) return;
+    KeepForAfterTheGame(ui, pending_jobs::Kind::kRemove, {name},
+                        [&] { ui.Show(skin_removal::InUseMessage(name), packages::kErrorBox); });
+  });
 }
 
 void DeleteAll(PackageUi& ui) {
-  Queue(ui, "全部删除", [&ui] { skin_removal::RemoveAll(ui); });
+  Queue(ui, "全部删除", [&ui] {
+    const std::vector<std::string> packages = game_paths::ListedPackages(paths::GameFolder());
+    std::vector<pending_jobs::Outcome> outcomes = skin_removal::RemoveAll(ui, packages);
+    std::vector<std::string> blocked;
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+      if (outcomes[i] == pending_jobs::Outcome::kBlockedByGame) blocked.push_back(packages[i]);
+    }
+    KeepForAfterTheGame(ui, pending_jobs::Kind::kRemoveAll, blocked,
+                        [&] { ui.Show(skin_removal::NotAllRemovedMessage(blocked), packages::kErrorBox); });
+  });
 }
 
 void MoveToData(PackageUi& ui, std::string fileName) {
-  Queue(ui, "移至DATA " + fileName, [&ui, name = std::move(fileName)] { move_to_data::Run(ui, name); });
+  Queue(ui, "移至DATA " + fileName, [&ui, name = std::move(fileName)] {
+    if (move_to_data::Run(ui, name) != pending_jobs::Outcome::kBlockedByGame) return;
+    KeepForAfterTheGame(ui, pending_jobs::Kind::kMoveToData, {name},
+                        [&] { ui.Show(move_to_data::kFailed, packages::kErrorBox); });
+  });
 }
+
+void CancelPending(PackageUi& ui, std::string fileName) {
+  Queue(ui, "取消待办 " + fileName, [&ui, name = std::move(fileName)] {
+    if (!name.empty()) pending_jobs::CancelCommand(ui, name);
+  });
+}
+
+void RunPendingJobs(PackageUi& ui) {
+  Queue(ui, "完成待办", [&ui] {
+    const std::string game = paths::GameFolder();
+    if (game.empty() || pending_jobs::List().empty()) return;
+    pending_jobs::Run(ui, game, JobOperations(), [&ui] { return ui.GameRunning(); });
+  });
+}
+
+void SwitchSkin(PackageUi& ui, std::string fileName) {
+  Queue(ui, "切换皮肤 " + fileName, [&ui, name = std::move(fileName)] {
+    skin_switch::Choose(ui, name, ui.GameRunning());
+  });
+}
+
+void PauseHero(PackageUi& ui, std::string hero) {
+  Queue(ui, "全部暂停 " + hero, [&ui, hero = std::move(hero)] {
+    skin_switch::ChoosePauseAll(ui, hero, ui.GameRunning());
+  });
+}
+
+void SetAfterOperation(std::function<void()> afterOperation) { g_afterOperation = std::move(afterOperation); }
 
 void ListHeroBackups(PackageUi& ui, std::function<void(std::vector<champion_backup::Backup>)> deliver) {
   Queue(ui, "列出英雄数据备份", [deliver = std::move(deliver)] { deliver(champion_backup::List()); });

@@ -59,6 +59,22 @@ void DeleteAll(packages::PackageUi& ui);
 // 右键菜单 "移至DATA".
 void MoveToData(packages::PackageUi& ui, std::string fileName);
 
+// Delete, DeleteAll and MoveToData keep what the running game blocks for
+// after it (pending_jobs.h) and say so once. 右键菜单 "取消待办" drops the
+// selected package's jobs; RunPendingJobs runs the jobs kept, once the game
+// has ended.
+void CancelPending(packages::PackageUi& ui, std::string fileName);
+void RunPendingJobs(packages::PackageUi& ui);
+
+// 菜单 "切换皮肤": mounts the package and pauses its hero's others in one
+// write; "全部暂停" pauses every package of the hero.
+void SwitchSkin(packages::PackageUi& ui, std::string fileName);
+void PauseHero(packages::PackageUi& ui, std::string hero);
+
+// Runs after every operation, on the worker (the window asks then whether
+// the game still runs). Set once at start.
+void SetAfterOperation(std::function<void()> afterOperation);
+
 // 工具 "恢复英雄数据…": the kept backups are listed on the worker (which owns
 // Config's backups) and handed to `deliver` there; the chosen one is put
 // back into the game by RestoreHeroData.

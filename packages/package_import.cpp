@@ -20,6 +20,7 @@
 #include "packages/character_snapshot.h"
 #include "packages/drop_text.h"
 #include "packages/hero_names.h"
+#include "packages/mount_switch.h"
 #include "packages/progress_report.h"
 #include "packages/scratch_folder.h"
 
@@ -42,6 +43,12 @@ std::string PackageName(std::string_view droppedPath) {
 bool HoldsCharacterFolder(std::string_view unpacked) {
   std::string folder(unpacked);
   return folder_ops::IsFolder(folder + "\\DATA\\Characters") || folder_ops::IsFolder(folder + "\\Game\\DATA\\Characters");
+}
+
+std::string ImportedWhileTheGameRunsStatus(const std::vector<std::string>& names) {
+  std::string text = "已导入";
+  for (const std::string& name : names) text += " " + name;
+  return text + "，" + std::string(mount_switch::kNextGameStart);
 }
 
 std::string ConflictQuestionText(std::string_view mountedPackage) {
@@ -174,6 +181,7 @@ void Import(PackageUi& ui, const std::string& path, const ConflictAnswers* answe
   champion.Commit();
   character_snapshot::Restore(game);
   ui.RefreshList();
+  if (ui.GameRunning()) ui.ShowStatus(ImportedWhileTheGameRunsStatus({name}));
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ void HandleDrop(packages::PackageUi& ui, std::string_view droppedText, const Con
 // Checks, unpacks and imports one dropped file.
 void ImportOne(packages::PackageUi& ui, const std::string& path, const ConflictAnswers* answers = nullptr);
 
+// The status after an import made while the game runs: it mounts the
+// packages at its next start.
+std::string ImportedWhileTheGameRunsStatus(const std::vector<std::string>& names);
+
 // The question of a conflict, one per mounted package.
 std::string ConflictQuestionText(std::string_view mountedPackage);
 

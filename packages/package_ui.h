@@ -42,6 +42,10 @@ struct PackageUi {
   virtual void AskAboutConflicts(ConflictQuestion question) = 0;
   // The saved mount sets changed (the menu shows them).
   virtual void SetsChanged() = 0;
+  // Whether the game runs now (asked of the system, not remembered): a
+  // change the game blocks is then kept for after it, and a change of the
+  // mount list takes effect at its next start.
+  virtual bool GameRunning() { return false; }
 };
 
 }  // namespace packages

@@ -28,16 +28,18 @@ class ArchiveDeletion {
  public:
   explicit ArchiveDeletion(std::string path) : path_(std::move(path)) {}
 
-  // False when another program holds the archive open or it is read-only
-  // (a file the player protected is not deleted behind their back). A
-  // package whose archive is already gone has nothing to delete.
-  bool Open() {
+  // kHeld when another program holds the archive open; kInUse when it is
+  // read-only (a file the player protected is not deleted behind their
+  // back) or cannot be opened otherwise. A package whose archive is already
+  // gone has nothing to delete.
+  Result Open() {
     DWORD attributes = files::Attributes(path_);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return false;
-    file_ = win::UniqueFile(
-        files::Open(path_, DELETE, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
-    return file_.valid();
+    if (attributes == INVALID_FILE_ATTRIBUTES) return Result::kRemoved;
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) return Result::kInUse;
+    file_ = win::UniqueFile(files::Open(path_, DELETE, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
+    if (file_) return Result::kRemoved;
+    DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Result::kHeld : Result::kInUse;
   }
 
   // Deletes the archive, into the Recycle Bin unless the player agreed to
@@ -109,7 +111,7 @@ Result RemovePackage(PackageUi& ui, std::string_view fileName, Deletion deletion
   const std::string key = hero_names::Key(settings::Read(settings::HeroNameFile(), fileName, settings::kKey));
 
   ArchiveDeletion archive(game_paths::SkinPath(game, fileName));
-  if (!archive.Open()) return Result::kInUse;
+  if (Result opened = archive.Open(); opened != Result::kRemoved) return opened;
   std::optional<std::string> before = mount_list::ReadFileBytes(game);
   std::optional<std::string> list = mount_list::Read(game);
   if (!before || !list) return Result::kListFailed;
@@ -132,76 +134,95 @@ Result RemovePackage(PackageUi& ui, std::string_view fileName, Deletion deletion
   return Result::kRemoved;
 }
 
-void RemoveOne(PackageUi& ui, std::string_view fileName) {
-  if (fileName.empty()) return;
+pending_jobs::Outcome RemoveOne(PackageUi& ui, std::string_view fileName) {
+  using pending_jobs::Outcome;
+  if (fileName.empty()) return Outcome::kDone;
   const std::string game = paths::GameFolder();
   Result result = RemovePackage(ui, fileName);
   if (result == Result::kNoBin) {
     // The player's choice; a No keeps everything as it was, with nothing more to say.
     if (ui.Show(NoBinQuestion(fileName), packages::kQuestionBox | packages::kSecondButtonDefault) != packages::kYes) {
-      return;
+      return Outcome::kFailed;
     }
     result = RemovePackage(ui, fileName, Deletion::kForGood);
   }
+  if (result == Result::kHeld && ui.GameRunning()) return Outcome::kBlockedByGame;
   switch (result) {
     case Result::kRemoved:
       character_snapshot::Restore(game);
       ui.RefreshList();
-      return;
+      return Outcome::kDone;
+    case Result::kHeld:
     case Result::kInUse:
     case Result::kNoBin:
       ui.Show(InUseMessage(fileName), packages::kErrorBox);
-      return;
+      return Outcome::kFailed;
     case Result::kBackupFailed:
       ui.Show(champion_backup::FailedMessage(fileName), packages::kErrorBox);
-      return;
+      return Outcome::kFailed;
     case Result::kListFailed:
       ui.Show(kFailed, packages::kErrorBox);
-      return;
+      return Outcome::kFailed;
   }
+  return Outcome::kFailed;
 }
 
 namespace {
 
-// Tries each package once; returns those that stay. Those the Recycle Bin
-// cannot take go to `noBin`, for one question at the end.
-std::vector<std::string> RemoveEach(PackageUi& ui, const std::vector<std::string>& packages, Deletion deletion,
-                                    std::vector<std::string>* noBin) {
+// Tries each package once; the result of each, in order (kListFailed for
+// those not tried after a list that could not be written).
+std::vector<Result> RemoveEach(PackageUi& ui, const std::vector<std::string>& packages, Deletion deletion) {
   progress_report::Report report(ui, "正在删除皮肤");
-  std::vector<std::string> left;
+  std::vector<Result> results(packages.size(), Result::kListFailed);
   for (size_t i = 0; i < packages.size(); ++i) {
     report.SetText(std::to_string(i + 1) + "/" + std::to_string(packages.size()));
-    Result result = RemovePackage(ui, packages[i], deletion);
-    if (result == Result::kRemoved) continue;
-    if (result == Result::kNoBin && noBin) {
-      noBin->push_back(packages[i]);
-      continue;
-    }
-    left.push_back(packages[i]);
+    results[i] = RemovePackage(ui, packages[i], deletion);
     // A list that cannot be written fails every further package the same way.
-    if (result == Result::kListFailed) {
-      left.insert(left.end(), packages.begin() + static_cast<std::ptrdiff_t>(i) + 1, packages.end());
-      break;
-    }
+    if (results[i] == Result::kListFailed) break;
   }
-  return left;
+  return results;
 }
 
 }  // namespace
 
-void RemoveAll(PackageUi& ui) {
+std::vector<pending_jobs::Outcome> RemoveAll(PackageUi& ui) {
+  return RemoveAll(ui, game_paths::ListedPackages(paths::GameFolder()));
+}
+
+std::vector<pending_jobs::Outcome> RemoveAll(PackageUi& ui, const std::vector<std::string>& packages) {
+  using pending_jobs::Outcome;
   const std::string game = paths::GameFolder();
-  std::vector<std::string> noBin;
-  std::vector<std::string> left = RemoveEach(ui, game_paths::ListedPackages(game), Deletion::kToRecycleBin, &noBin);
+  std::vector<Result> results = RemoveEach(ui, packages, Deletion::kToRecycleBin);
   // Asked once for all the packages the bin could not take; a No keeps them.
+  std::vector<std::string> noBin;
+  for (size_t i = 0; i < packages.size(); ++i) {
+    if (results[i] == Result::kNoBin) noBin.push_back(packages[i]);
+  }
   if (!noBin.empty() && ui.Show(NoBinQuestion(noBin), packages::kQuestionBox | packages::kSecondButtonDefault) ==
                             packages::kYes) {
-    std::vector<std::string> stayed = RemoveEach(ui, noBin, Deletion::kForGood, nullptr);
-    left.insert(left.end(), stayed.begin(), stayed.end());
+    std::vector<Result> second = RemoveEach(ui, noBin, Deletion::kForGood);
+    for (size_t i = 0, j = 0; i < packages.size(); ++i) {
+      if (results[i] == Result::kNoBin) results[i] = second[j++];
+    }
   }
   character_snapshot::Restore(game);
   ui.RefreshList();
+  const bool gameRunning = ui.GameRunning();
+  std::vector<Outcome> outcomes;
+  std::vector<std::string> left;
+  for (size_t i = 0; i < packages.size(); ++i) {
+    if (results[i] == Result::kRemoved) {
+      outcomes.push_back(Outcome::kDone);
+    } else if (results[i] == Result::kHeld && gameRunning) {
+      outcomes.push_back(Outcome::kBlockedByGame);
+    } else {
+      outcomes.push_back(Outcome::kFailed);
+      // A package the player chose to keep (No to deleting it for good) is not a failure to name.
+      if (results[i] != Result::kNoBin) left.push_back(packages[i]);
+    }
+  }
   if (!left.empty()) ui.Show(NotAllRemovedMessage(left), packages::kErrorBox);
+  return outcomes;
 }
 
 }  // namespace skin_removal

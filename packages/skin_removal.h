@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "packages/package_ui.h"
+#include "packages/pending_jobs.h"
 
 namespace skin_removal {
 
@@ -33,7 +34,8 @@ std::string NoBinQuestion(const std::vector<std::string>& fileNames);
 
 enum class Result {
   kRemoved,
-  kInUse,        // the archive is held open by another program or read-only
+  kHeld,         // the archive is held open by another program (the running game)
+  kInUse,        // the archive is read-only, or the shell could not delete it
   kBackupFailed, // the champion's data folder could not be moved aside
   kListFailed,   // the mount list could not be read or written, or still names it
   kNoBin,        // the Recycle Bin cannot take the archive; everything stays
@@ -54,12 +56,18 @@ Result RemovePackage(packages::PackageUi& ui, std::string_view fileName,
 
 // "删除皮肤" for the package `fileName` (empty does nothing): removes it,
 // tells the player why when it cannot, and restores the character tree.
-void RemoveOne(packages::PackageUi& ui, std::string_view fileName);
+// An archive the running game holds (PackageUi::GameRunning) is left to the
+// caller without a box: kBlockedByGame.
+pending_jobs::Outcome RemoveOne(packages::PackageUi& ui, std::string_view fileName);
 
-// "全部删除": takes the Skins folder's packages once and tries each once,
-// going on past one that cannot be removed and stopping at the first failed
-// write of the mount list; then restores the character tree, refreshes, and
-// names in one box what was not removed.
-void RemoveAll(packages::PackageUi& ui);
+// "全部删除": takes the Skins folder's packages once (or `packages`, for the
+// jobs kept for after the game) and tries each once, going on past one that
+// cannot be removed and stopping at the first failed write of the mount
+// list; then restores the character tree, refreshes, and names in one box
+// what was not removed. Packages the running game holds are not named:
+// their outcome is kBlockedByGame, for the caller to keep. One outcome per
+// package, in order.
+std::vector<pending_jobs::Outcome> RemoveAll(packages::PackageUi& ui);
+std::vector<pending_jobs::Outcome> RemoveAll(packages::PackageUi& ui, const std::vector<std::string>& packages);
 
 }  // namespace skin_removal

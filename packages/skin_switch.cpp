@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "base/folder_ops.h"
 #include "base/game_paths.h"
 #include "base/mount_list.h"
@@ -17,9 +19,11 @@ bool LocaleBefore(const std::string& a, const std::string& b) {
 }
 
 // The list, read back as the game reads it, holds `mounted` and none of
-// `paused`. (Load would read a read-only list as empty.)
+// `paused`; a list that cannot be read says nothing.
 bool ListSays(std::string_view game, std::string_view mounted, const std::vector<std::string>& paused) {
-  const mount_list::MountedLines lines(mount_list::Peek(game));
+  std::optional<std::string> list = mount_list::Read(game);
+  if (!list) return false;
+  const mount_list::MountedLines lines(*list);
   if (!mounted.empty() && !lines.Contains(mounted)) return false;
   for (const std::string& name : paused) {
     if (lines.Contains(name)) return false;
@@ -67,7 +71,9 @@ std::vector<Package> ReadPackages(std::string_view game) {
   return packages;
 }
 
-std::vector<MenuHero> Menu(std::string_view game) { return BuildMenu(ReadPackages(game), LocaleBefore); }
+std::vector<MenuHero> Menu(std::string_view game) { return MenuOf(ReadPackages(game)); }
+
+std::vector<MenuHero> MenuOf(const std::vector<Package>& packages) { return BuildMenu(packages, LocaleBefore); }
 
 Result Switch(std::string_view game, std::string_view package) {
   // A line for an archive that is gone would point the game at nothing.

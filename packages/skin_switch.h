@@ -40,6 +40,8 @@ std::vector<Package> ReadPackages(std::string_view game);
 // names in the order of the user's locale (CompareStringA), as the player
 // reads them.
 std::vector<MenuHero> Menu(std::string_view game);
+// The same menu from packages already read (the skin list's rows).
+std::vector<MenuHero> MenuOf(const std::vector<Package>& packages);
 
 // Mounts `package` and pauses every other package of its hero in one
 // mount_list::Edit; then reads the list back.

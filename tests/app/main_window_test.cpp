@@ -333,15 +333,16 @@ TEST_F(EndingTest, KilledWhileFinishingLeavesTheGameWhole) {
     program_.Kill();
 
     ASSERT_TRUE(program_.Start());
-    ASSERT_TRUE(program_.WaitMainWindow());
-    std::optional<driver::MessageBoxInfo> told;
-    ASSERT_TRUE(driver::WaitFor([&] { return program_.Enabled() || (told = program_.WaitMessageBox(50)); }, 20000));
-    if (told) {
-      EXPECT_NE(told->text.find("没有完成"), std::string::npos) << told->text;
-      program_.Press(told->hwnd, IDOK);
-      ++rolledBack;
-    }
     ASSERT_TRUE(program_.WaitReady());
+    // The start's chores (the roll-back among them) run on the operation
+    // worker; a job queued now answers after them.
+    program_.Command(cmd::kUndoRepair);
+    std::string told = Answer(IDOK);
+    if (told != "没有可以撤销的修复。") {
+      EXPECT_NE(told.find("没有完成"), std::string::npos) << told;
+      ++rolledBack;
+      EXPECT_EQ(Answer(IDOK), "没有可以撤销的修复。");
+    }
     std::string state = ParticlesState();
     EXPECT_TRUE(state == "stock" || state == "merged") << "round " << round << ": " << state;
     EXPECT_FALSE(JournalLeft());

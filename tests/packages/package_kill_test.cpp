@@ -1,5 +1,5 @@
-// A process killed at any moment of an import, a removal, "全部删除" or
-// "移至DATA" leaves a whole mount list that names no missing archive, every
+// A process killed at any moment of an import, a removal, "全部删除",
+// "移至DATA", "恢复英雄数据" or a run of the jobs kept for after the game leaves a whole mount list that names no missing archive, every
 // package in the Skins folder whole, and every file of Game\DATA either as it
 // was or as a package has it, never half written.
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "packages/operation_queue.h"
 #include "packages/package_commands.h"
 #include "packages/package_import.h"
+#include "packages/pending_jobs.h"
 #include "packages/skin_removal.h"
 #include "tests/packages/package_fixture.h"
 
@@ -48,7 +49,7 @@ int RunChurn(const std::string& program, const std::string& game, const std::str
   HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, ReadyEventName(GetCurrentProcessId()).c_str());
   if (ready) SetEvent(ready);
   for (;;) {
-    int choice = static_cast<int>(random() % 11);
+    int choice = static_cast<int>(random() % 12);
     int i = static_cast<int>(random() % kPackages);
     auto listed = game_paths::ListedPackages(game);
     if (choice < 3) {
@@ -62,10 +63,21 @@ int RunChurn(const std::string& program, const std::string& game, const std::str
       skin_removal::RemoveAll(ui);
     } else if (choice < 10) {
       if (!listed.empty()) move_to_data::Run(ui, listed[random() % listed.size()]);
-    } else {
+    } else if (choice < 11) {
       // "恢复英雄数据": a kept backup back into the game, the game's folder aside.
       auto backups = champion_backup::List();
       if (!backups.empty()) champion_backup::Restore(game, backups[random() % backups.size()]);
+    } else if (!listed.empty()) {
+      // Jobs kept for after the game, run as they are once it has ended.
+      pending_jobs::Add(game, random() % 2 ? pending_jobs::Kind::kRemove : pending_jobs::Kind::kMoveToData,
+                        {listed[random() % listed.size()]});
+      pending_jobs::Operations operations;
+      operations.remove = [](packages::PackageUi& u, std::string_view p) { return skin_removal::RemoveOne(u, p); };
+      operations.removeAll = [](packages::PackageUi& u, const std::vector<std::string>& p) {
+        return skin_removal::RemoveAll(u, p);
+      };
+      operations.moveToData = [](packages::PackageUi& u, std::string_view p) { return move_to_data::Run(u, p); };
+      pending_jobs::Run(ui, game, operations);
     }
   }
 }

@@ -20,6 +20,22 @@ using driver::Sandbox;
 using test_support::FileExists;
 using test_support::ReadBytes;
 
+// The newest dated backup of a champion's data folder
+// (Config\角色备份\<hero>\<date-time>); empty when there is none.
+std::string NewestBackup(const Sandbox& sandbox, const std::string& hero) {
+  std::string folder = sandbox.ProgramPath("Config\\角色备份\\" + hero);
+  std::string newest;
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW(files::WidePath(folder + "\\2*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return {};
+  do {
+    std::string name = files::Narrow(found.cFileName);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name > newest) newest = name;
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return newest.empty() ? std::string() : folder + "\\" + newest;
+}
+
 class PackageOperationsTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -317,7 +333,7 @@ TEST_F(PackageOperationsTest, ImportKeepsTheChampionsLooseFilesInABackup) {
   Drop({MakePackage("a.zip", "DATA", "Annie")});
   ASSERT_TRUE(WaitState("a.zip", "挂载"));
   EXPECT_FALSE(FileExists(sandbox_.GamePath("Game\\DATA\\Characters\\Annie\\loose.dds")));
-  EXPECT_EQ(ReadBytes(sandbox_.ProgramPath("Config\\角色备份\\Annie\\loose.dds")), "mine");
+  EXPECT_EQ(ReadBytes(NewestBackup(sandbox_, "Annie") + "\\loose.dds"), "mine");
 }
 
 // "修复挂载无效" can be taken back with "撤销修复".
@@ -424,8 +440,8 @@ TEST(LongPathTest, PackageWithLongEntriesWorksBelowDeepFolders) {
   ASSERT_TRUE(driver::WaitFor([&] { return program.ListRowCount() == 0; }, 15000));
   // The champion's folder, loose long file and all, went into its backup.
   EXPECT_FALSE(FileExists(dataFile));
-  std::string backedUp = sandbox.ProgramPath("Config\\角色备份\\Ahri\\Skins\\Skin27\\Particles\\" +
-                                             std::string(66, 'p') + "\\" + std::string(67, 'f') + ".dds");
+  std::string backedUp = NewestBackup(sandbox, "Ahri") + "\\Skins\\Skin27\\Particles\\" + std::string(66, 'p') +
+                         "\\" + std::string(67, 'f') + ".dds";
   EXPECT_EQ(ReadBytes(backedUp), "long entry");
   EXPECT_EQ(ReadBytes(sandbox.MountListPath()), driver::kDefaultMountList);
 }
