@@ -2,12 +2,17 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "base/file_system.h"
 #include "base/folder_listing.h"
 #include "base/mount_list.h"
 #include "base/game_paths.h"
 #include "base/program_paths.h"
 #include "packages/character_snapshot.h"
+#include "packages/content_conflicts.h"
+#include "packages/hero_discovery.h"
+#include "packages/mount_check_fixes.h"
 #include "packages/mount_switch.h"
 #include "packages/lost_mounts.h"
 #include "packages/mount_sets.h"
@@ -112,6 +117,29 @@ void DeleteAll(PackageUi& ui) {
 
 void MoveToData(PackageUi& ui, std::string fileName) {
   Queue(ui, [&ui, name = std::move(fileName)] { move_to_data::Run(ui, name); });
+}
+
+void AfterRefresh(PackageUi& ui) {
+  // One waiting run serves every refresh before it starts: it reads the
+  // folder as it is then.
+  static std::atomic<bool> waiting{false};
+  if (waiting.exchange(true)) return;
+  operation_queue::Post([&ui] {
+    waiting = false;
+    const std::string game = paths::GameFolder();
+    if (game.empty()) return;
+    size_t heroes = hero_discovery::FindMissing(game, game_paths::ListedPackages(game));
+    bool marks = content_conflicts::Update(game);
+    if (heroes > 0 || marks) ui.RefreshList();
+  });
+}
+
+void RemoveMissingLine(PackageUi& ui, std::string name) {
+  Queue(ui, [&ui, name = std::move(name)] { mount_check_fixes::RemoveMissingLine(ui, name); });
+}
+
+void MergeDuplicateLines(PackageUi& ui, std::string name) {
+  Queue(ui, [&ui, name = std::move(name)] { mount_check_fixes::MergeDuplicateLines(ui, name); });
 }
 
 void Startup() {

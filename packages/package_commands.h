@@ -56,6 +56,18 @@ void DeleteAll(packages::PackageUi& ui);
 // 右键菜单 "移至DATA".
 void MoveToData(packages::PackageUi& ui, std::string fileName);
 
+// After every refresh of the skin list: finds the champions of packages
+// without one (hero_discovery.h) and works out the conflicts at the files
+// the game loads (content_conflicts::Update), on the operation worker; the
+// list is refreshed again when either changed. A call while one is waiting
+// to run is taken into it.
+void AfterRefresh(packages::PackageUi& ui);
+
+// 工具 "检查挂载": its fixes that change the mount list (mount_check_fixes.h);
+// its "暂停…" is Pause.
+void RemoveMissingLine(packages::PackageUi& ui, std::string name);
+void MergeDuplicateLines(packages::PackageUi& ui, std::string name);
+
 // From the startup worker, once the Game folder is known: empties the
 // scratch folder, deletes copies into the Skins folder that a killed run
 // left half made, takes the snapshot of the game's character tree if this

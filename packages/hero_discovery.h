@@ -1,0 +1,20 @@
+// A hero for every package: packages that came without a recorded champion
+// (a batch import of an older version, or copied into Game\Skins by hand)
+// get one from their own content, as a single import would have recorded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hero_discovery {
+
+// For each package of `listed` (names in the Skins folder of `game`) that
+// has no entry in the hero name file: reads its central directory (through
+// contents_cache.h, never its data), takes its champion folder as a single
+// import does and, when the hero name table knows it, writes its display
+// name to the hero name file (section = the package, key "值"). A package
+// whose folder the table does not know gets no entry, so the list keeps
+// showing "未知". Returns how many entries were written.
+size_t FindMissing(const std::string& game, const std::vector<std::string>& listed);
+
+}  // namespace hero_discovery
