@@ -33,7 +33,8 @@ std::string Detail(std::string_view package, const archive_extraction::Failure& 
 std::string Refusal(std::string_view package, const archive_extraction::Failure& failure,
                     std::string_view incompatible) {
   if (failure.outcome == Outcome::kUnreadable) return std::string(incompatible) + "\r\n\r\n" + Detail(package, failure);
-  return "皮肤包已损坏，未导入。请重新下载后再拖入。\r\n\r\n" + Detail(package, failure);
+  std::string heading = failure.outcome == Outcome::kDamaged ? "皮肤包已损坏，未导入。请重新下载后再拖入。" : "皮肤包未导入。";
+  return heading + "\r\n\r\n" + Detail(package, failure);
 }
 
 std::string ImportAnywayQuestion(std::string_view package, std::string_view entry) {

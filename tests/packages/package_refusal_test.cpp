@@ -39,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusalWords,
 TEST(Refusal, NamesPackageAndEntryAndKeepsTheIncompatibilityText) {
   Failure unsafe{Outcome::kUnsafeEntry, "../../evil.dll", false};
   EXPECT_EQ(package_refusal::Refusal("a.zip", unsafe, "INCOMPATIBLE"),
-            "皮肤包已损坏，未导入。请重新下载后再拖入。\r\n\r\n皮肤包：a.zip\r\n文件：../../evil.dll\r\n原因：文件名不安全，可能是恶意文件");
+            "皮肤包未导入。\r\n\r\n皮肤包：a.zip\r\n文件：../../evil.dll\r\n原因：文件名不安全，可能是恶意文件");
+  Failure damaged{Outcome::kDamaged, "DATA/x.dds", false};
+  EXPECT_EQ(package_refusal::Refusal("a.zip", damaged, "INCOMPATIBLE"),
+            "皮肤包已损坏，未导入。请重新下载后再拖入。\r\n\r\n皮肤包：a.zip\r\n文件：DATA/x.dds\r\n原因：校验失败，文件可能下载不完整");
   // An archive that cannot be read at all has always been refused with the
   // incompatibility message; it stays, with the detail below it.
   Failure cut{Outcome::kUnreadable, "", false};
