@@ -27,9 +27,6 @@ std::string Folded(std::string_view name) {
   return out;
 }
 
-// How often the data pass tells its caller how far it has come.
-constexpr DWORD kReportEveryMs = 100;
-
 }  // namespace
 
 mount_check::State Read(const std::string& game) {
@@ -68,20 +65,11 @@ bool CheckData(const std::string& game, mount_check::State& state,
     if (m.contents && m.contents->readable) total += files::Size(game_paths::SkinPath(game, m.name));
   }
   uint64_t before = 0;  // bytes of the packages done
-  DWORD lastTold = 0;
-  bool told = false;
   for (mount_check::MountedPackage& m : state.mounted) {
     if (!m.contents || !m.contents->readable) continue;
     const std::string path = game_paths::SkinPath(game, m.name);
-    archive_extraction::Verification verified =
-        archive_extraction::Verify(path, [&](uint64_t done, uint64_t) {
-          if (!keepGoing) return true;
-          DWORD now = GetTickCount();
-          if (told && now - lastTold < kReportEveryMs) return true;
-          told = true;
-          lastTold = now;
-          return keepGoing(std::min(before + done, total), total);
-        });
+    archive_extraction::Verification verified = archive_extraction::Verify(
+        path, [&](uint64_t done, uint64_t) { return !keepGoing || keepGoing(std::min(before + done, total), total); });
     if (verified.cancelled) return false;
     if (verified.failure.outcome != archive_extraction::Outcome::kOk) {
       m.damagedEntry = verified.failure.entry.empty() ? std::string("（压缩包不完整）") : verified.failure.entry;

@@ -21,8 +21,9 @@ mount_check::State Read(const std::string& game);
 // and checks each entry's CRC-32 and size; the first bad entry of a package
 // becomes its damagedEntry (and is noted in the cache, so that later checks
 // without this pass still show it). `keepGoing` hears the bytes worked
-// through of all packages together, a few times a second at most; when it
-// returns false the pass stops. False when it was stopped.
+// through of all packages together, after every entry and every 256 KB of
+// data (keep it cheap: a window posts its progress at its own pace); when
+// it returns false the pass stops. False when it was stopped.
 bool CheckData(const std::string& game, mount_check::State& state,
                const std::function<bool(uint64_t done, uint64_t total)>& keepGoing = {});
 
