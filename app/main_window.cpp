@@ -356,6 +356,8 @@ void OnListKeyDown(MainWindow& w, WORD key) {
 
 LRESULT OnNotify(MainWindow& w, const NMHDR& header) {
   if (header.hwndFrom != w.list) return 0;
+  // The list is virtual: it asks here for the text of each cell it shows.
+  if (skin_list::AnswerDisplayInfo(header)) return 0;
   if (header.code == NM_RCLICK) OnListRightClick(w);
   if (header.code == LVN_KEYDOWN) OnListKeyDown(w, reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey);
   return 0;
