@@ -1,23 +1,61 @@
 #include "packages/central_directory.h"
 
+#include <windows.h>
+
+#include <algorithm>
+
+#include "base/file_system.h"
+#include "base/win_handles.h"
 #include "packages/zip_archive.h"
+#include "packages/zip_directory.h"
 
 namespace central_directory {
+namespace {
+
+// `count` bytes of the file from `at`; false when they are not all there.
+bool ReadAt(HANDLE file, uint64_t at, size_t count, std::string* bytes) {
+  bytes->resize(count);
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(at);
+  if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN)) return false;
+  size_t done = 0;
+  while (done < count) {
+    DWORD got = 0;
+    DWORD ask = static_cast<DWORD>(std::min<size_t>(count - done, 1u << 30));
+    if (!ReadFile(file, bytes->data() + done, ask, &got, nullptr) || got == 0) return false;
+    done += got;
+  }
+  return true;
+}
+
+}  // namespace
 
 package_contents::Contents Read(const std::string& path) {
   package_contents::Builder builder;
-  zip_archive::Reader archive = zip_archive::OpenForReading(path);
-  if (!archive) return builder.Finish(false);
-  int step = unzGoToFirstFile(archive.get());
-  for (; step == UNZ_OK; step = unzGoToNextFile(archive.get())) {
+  // Read as the game reads it: beside the game and other readers.
+  win::UniqueFile file(files::Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   OPEN_EXISTING));
+  LARGE_INTEGER size;
+  if (!file || !GetFileSizeEx(file.get(), &size)) return builder.Finish(false);
+  const uint64_t fileSize = static_cast<uint64_t>(size.QuadPart);
+  const uint64_t tailSize = std::min<uint64_t>(fileSize, zip_directory::kTailBytes);
+  std::string tail, directory;
+  if (!ReadAt(file.get(), fileSize - tailSize, static_cast<size_t>(tailSize), &tail)) return builder.Finish(false);
+  std::optional<zip_directory::Location> at = zip_directory::Locate(tail, fileSize);
+  if (!at || !ReadAt(file.get(), at->offset, static_cast<size_t>(at->size), &directory)) return builder.Finish(false);
+  std::optional<std::vector<zip_directory::Entry>> entries = zip_directory::Parse(directory, at->entries);
+  if (!entries) return builder.Finish(false);
+  builder.Reserve(entries->size());
+  for (const zip_directory::Entry& entry : *entries) {
+    if (!entry.utf8) {
+      builder.Add(entry.name, entry.size, entry.crc);
+      continue;
+    }
     std::string name;
-    unz_file_info64 info;
-    zip_archive::EntryName read = zip_archive::ReadCurrentEntry(archive.get(), info, &name);
-    if (read == zip_archive::EntryName::kUnreadable) return builder.Finish(false);
-    builder.Add(name, info.uncompressed_size, static_cast<uint32_t>(info.crc),
-                read == zip_archive::EntryName::kOk);
+    zip_archive::EntryName converted = zip_archive::NameInCodePage(std::string(entry.name), true, &name);
+    builder.Add(name, entry.size, entry.crc, converted == zip_archive::EntryName::kOk);
   }
-  return builder.Finish(step == UNZ_END_OF_LIST_OF_FILE);
+  return builder.Finish(true);
 }
 
 }  // namespace central_directory

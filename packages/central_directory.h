@@ -1,7 +1,7 @@
 // Reading what a package holds from its ZIP central directory alone: the
 // directory lies at the archive's end and lists every entry with its size
-// and CRC-32, so a package of any size is looked at in a few reads, none of
-// its data decompressed.
+// and CRC-32, so a package of any size is looked at in two reads
+// (zip_directory.h), none of its data decompressed.
 #pragma once
 
 #include <string>

@@ -14,7 +14,12 @@ namespace hero_discovery {
 // import does and, when the hero name table knows it, writes its display
 // name to the hero name file (section = the package, key "值"). A package
 // whose folder the table does not know gets no entry, so the list keeps
-// showing "未知". Returns how many entries were written.
-size_t FindMissing(const std::string& game, const std::vector<std::string>& listed);
+// showing "未知". Stops once `budgetMs` have passed (each entry written
+// rewrites the whole file: a thousand take seconds), so that an operation
+// the player asks for meanwhile waits no longer than that; `finished` then
+// says false, and the next call goes on. Returns how many entries were
+// written.
+size_t FindMissing(const std::string& game, const std::vector<std::string>& listed, unsigned budgetMs = ~0u,
+                   bool* finished = nullptr);
 
 }  // namespace hero_discovery

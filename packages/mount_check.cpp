@@ -95,7 +95,8 @@ std::vector<Finding> Check(const State& state) {
   std::unordered_map<std::string, std::string> heroOf;
   for (const MountedPackage& m : state.mounted) heroOf[m.name] = m.hero;
   std::map<std::pair<std::string, std::string>, bool> told;  // pairs told as sharing files
-  for (const package_overlap::Pair& pair : package_overlap::Find(readable)) {
+  const std::vector<package_overlap::Pair> overlap = state.overlap ? *state.overlap : package_overlap::Find(readable);
+  for (const package_overlap::Pair& pair : overlap) {
     const std::string& heroA = heroOf[pair.first];
     const std::string& heroB = heroOf[pair.second];
     std::string same = !heroA.empty() && heroA == heroB ? "，两者是同一英雄的皮肤" : "";

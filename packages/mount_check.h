@@ -6,11 +6,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "packages/package_contents.h"
+#include "packages/package_overlap.h"
 
 namespace mount_check {
 
@@ -55,6 +57,9 @@ struct State {
   std::string mountList;            // as mount_list::Load gives it
   std::vector<std::string> skins;   // the packages of the Skins folder
   std::vector<MountedPackage> mounted;  // in the order of their first line
+  // package_overlap::Find of the mounted packages when already worked out
+  // (content_conflicts::AmongMounted keeps it); worked out here otherwise.
+  std::optional<std::vector<package_overlap::Pair>> overlap;
 };
 
 // Every finding, package by package in the order of their first lines in

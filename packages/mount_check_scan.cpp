@@ -55,6 +55,8 @@ mount_check::State Read(const std::string& game) {
     package.damagedEntry = contents_cache::Shared().DamagedEntry(path);
     state.mounted.push_back(std::move(package));
   }
+  // Worked out already after the last refresh, unless something changed.
+  state.overlap = content_conflicts::AmongMounted(game);
   return state;
 }
 

@@ -119,6 +119,12 @@ void MoveToData(PackageUi& ui, std::string fileName) {
   Queue(ui, [&ui, name = std::move(fileName)] { move_to_data::Run(ui, name); });
 }
 
+namespace {
+
+constexpr unsigned kDiscoveryBudgetMs = 1000;
+
+}  // namespace
+
 void AfterRefresh(PackageUi& ui) {
   // One waiting run serves every refresh before it starts: it reads the
   // folder as it is then.
@@ -128,9 +134,12 @@ void AfterRefresh(PackageUi& ui) {
     waiting = false;
     const std::string game = paths::GameFolder();
     if (game.empty()) return;
-    size_t heroes = hero_discovery::FindMissing(game, game_paths::ListedPackages(game));
+    // A second at a time: the refresh this asks for brings the next turn,
+    // behind whatever the player asked for meanwhile.
+    bool finished = true;
+    size_t heroes = hero_discovery::FindMissing(game, game_paths::ListedPackages(game), kDiscoveryBudgetMs, &finished);
     bool marks = content_conflicts::Update(game);
-    if (heroes > 0 || marks) ui.RefreshList();
+    if (heroes > 0 || marks || !finished) ui.RefreshList();
   });
 }
 

@@ -1,30 +1,12 @@
 #include "packages/package_contents.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 #include "base/text.h"
 #include "packages/archive_entry_name.h"
 
 namespace package_contents {
 namespace {
-
-// The components of a relative path joined by "\" (archive_entry::Target):
-// split at separators that are whole characters, never at a GBK trail byte.
-std::vector<std::string_view> Components(std::string_view path) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (size_t at = 0; at < path.size();) {
-    size_t n = text::CharLength(path, at);
-    if (n == 1 && path[at] == '\\') {
-      parts.push_back(path.substr(start, at - start));
-      start = at + 1;
-    }
-    at += n;
-  }
-  parts.push_back(path.substr(start));
-  return parts;
-}
 
 bool SameAscii(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -49,40 +31,72 @@ bool ListedBefore(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
-// What one entry tells about the character folders: whether the entry lies
-// in (or is) the folder `root` ("Game\DATA\Characters" as components), and
-// the champion folder it shows below it, if any.
-struct BelowRoot {
-  bool inRoot = false;
-  std::string_view folder;
-};
-
-BelowRoot Look(const std::vector<std::string_view>& parts, bool isFolder,
-               std::initializer_list<std::string_view> root) {
-  BelowRoot seen;
-  if (parts.size() < root.size()) return seen;
-  size_t i = 0;
-  for (std::string_view r : root) {
-    if (!SameAscii(parts[i++], r)) return seen;
+// For a relative path as archive_entry::TargetOf makes it (components joined
+// by ""): whether it lies in the folder `root` (ASCII, compared without
+// regard to case) or is that folder, and the component right below the root
+// when that is a folder (more components follow, or the entry is a folder
+// entry). `root` is ASCII, so a match of its bytes ends on a character
+// boundary.
+std::string_view Below(std::string_view path, bool folder, std::string_view root, bool* inRoot) {
+  if (path.size() < root.size() || !SameAscii(path.substr(0, root.size()), root)) return {};
+  if (path.size() == root.size()) {
+    *inRoot = *inRoot || folder;
+    return {};
   }
-  // The root itself as a folder entry, or anything below it.
-  seen.inRoot = parts.size() > root.size() || isFolder;
-  if (parts.size() > root.size() + 1 || (parts.size() == root.size() + 1 && isFolder)) {
-    seen.folder = parts[root.size()];
+  if (path[root.size()] != '\\') return {};
+  *inRoot = true;
+  std::string_view rest = path.substr(root.size() + 1);
+  for (size_t at = 0; at < rest.size(); at += text::CharLength(rest, at)) {
+    if (rest[at] == '\\') return rest.substr(0, at);
   }
-  return seen;
+  return folder ? rest : std::string_view();
 }
 
-// The key of a path that archive_entry::TargetOf has made.
-std::string KeyOf(std::string key) {
-  for (size_t at = 0; at < key.size();) {
-    size_t n = text::CharLength(key, at);
-    if (n == 1) key[at] = text::FoldAscii(key[at]);
+// The common name, found in one pass: printable ASCII, "/" or "\\" between
+// components, none of them empty (but for a final separator: a folder
+// entry), "." or ".." or other dots and spaces only, no colon. For such a
+// name archive_entry::TargetOf gives the same path and folder flag as this
+// (it drops nothing and refuses nothing); every other name goes through it.
+bool PlainTarget(std::string_view name, std::string* path, bool* folder) {
+  if (name.empty()) return false;
+  path->resize(name.size());
+  size_t start = 0;  // of the current component
+  bool onlyDots = true;
+  for (size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c == '/' || c == '\\') {
+      if (i == start || onlyDots) return false;
+      (*path)[i] = '\\';
+      start = i + 1;
+      onlyDots = true;
+      continue;
+    }
+    if (c < 0x20 || c > 0x7E || c == ':') return false;
+    if (c != '.' && c != ' ') onlyDots = false;
+    (*path)[i] = c;
+  }
+  *folder = start == name.size();
+  if (*folder) {
+    path->pop_back();
+  } else if (onlyDots) {
+    return false;
+  }
+  return !path->empty();
+}
+
+// Appends the key of a path that archive_entry::TargetOf has made to `to`.
+void AppendKey(std::string_view path, std::string& to) {
+  constexpr std::string_view kGame = "game\\";
+  size_t from = to.size();
+  to.append(path);
+  for (size_t at = from; at < to.size();) {
+    size_t n = text::CharLength(to, at);
+    if (n == 1) to[at] = text::FoldAscii(to[at]);
     at += n;
   }
-  constexpr std::string_view kGame = "game\\";
-  if (key.size() > kGame.size() && std::string_view(key).substr(0, kGame.size()) == kGame) key.erase(0, kGame.size());
-  return key;
+  if (to.size() - from > kGame.size() && std::string_view(to).substr(from, kGame.size()) == kGame) {
+    to.erase(from, kGame.size());
+  }
 }
 
 }  // namespace
@@ -90,50 +104,65 @@ std::string KeyOf(std::string key) {
 std::optional<std::string> GamePathKey(std::string_view entryName) {
   std::optional<archive_entry::Target> target = archive_entry::TargetOf(entryName);
   if (!target) return std::nullopt;
-  return KeyOf(std::move(target->relativePath));
+  std::string key;
+  AppendKey(target->relativePath, key);
+  return key;
 }
 
 bool IsGameData(std::string_view key) { return key.size() > 5 && key.substr(0, 5) == "data\\"; }
 
-std::string HeroFolder(const std::vector<std::string>& entryNames) {
-  bool gameRoot = false;
-  std::string_view underGame, underData;  // the first folder listed below each root
-  auto consider = [](std::string_view& best, std::string_view folder) {
-    if (folder.empty() || folder[0] == '.') return;
-    if (best.empty() || ListedBefore(folder, best)) best = folder;
+void HeroChooser::Add(std::string_view relativePath, bool folder) {
+  auto consider = [](std::string& best, std::string_view candidate) {
+    if (candidate.empty() || candidate[0] == '.') return;
+    if (best.empty() || ListedBefore(candidate, best)) best.assign(candidate);
   };
-  // The folders are chosen from views into the paths, which live here.
-  std::vector<std::string> paths;
-  paths.reserve(entryNames.size());
-  std::vector<bool> folders;
-  for (const std::string& name : entryNames) {
-    std::optional<archive_entry::Target> target = archive_entry::TargetOf(name);
-    if (!target) continue;
-    paths.push_back(std::move(target->relativePath));
-    folders.push_back(target->folder);
-  }
-  for (size_t i = 0; i < paths.size(); ++i) {
-    std::vector<std::string_view> parts = Components(paths[i]);
-    BelowRoot game = Look(parts, folders[i], {"Game", "DATA", "Characters"});
-    gameRoot = gameRoot || game.inRoot;
-    consider(underGame, game.folder);
-    consider(underData, Look(parts, folders[i], {"DATA", "Characters"}).folder);
-  }
+  consider(underGame_, Below(relativePath, folder, "Game\\DATA\\Characters", &gameRoot_));
+  bool dataRoot = false;
+  consider(underData_, Below(relativePath, folder, "DATA\\Characters", &dataRoot));
+}
+
+std::string HeroChooser::Result() const {
   // A package with Game\DATA\Characters takes its champion from there only,
   // as the single import does, even when that folder holds none.
-  return std::string(gameRoot ? underGame : underData);
+  return gameRoot_ ? underGame_ : underData_;
+}
+
+std::string HeroFolder(const std::vector<std::string>& entryNames) {
+  HeroChooser chooser;
+  for (const std::string& name : entryNames) {
+    if (std::optional<archive_entry::Target> target = archive_entry::TargetOf(name)) {
+      chooser.Add(target->relativePath, target->folder);
+    }
+  }
+  return chooser.Result();
 }
 
 void Builder::Add(std::string_view name, uint64_t size, uint32_t crc, bool convertible) {
-  std::optional<archive_entry::Target> target;
-  if (convertible) target = archive_entry::TargetOf(name);
-  if (!target) {
-    if (contents_.unsafeEntries++ == 0) contents_.firstUnsafeEntry = std::string(name);
-    return;
+  bool folder = false;
+  if (!convertible || !PlainTarget(name, &path_, &folder)) {
+    std::optional<archive_entry::Target> target;
+    if (convertible) target = archive_entry::TargetOf(name);
+    if (!target) {
+      if (contents_.unsafeEntries++ == 0) contents_.firstUnsafeEntry = std::string(name);
+      return;
+    }
+    path_ = std::move(target->relativePath);
+    folder = target->folder;
   }
-  names_.emplace_back(name);
-  if (target->folder) return;
-  contents_.files.push_back(FileEntry{KeyOf(std::move(target->relativePath)), size, crc});
+  hero_.Add(path_, folder);
+  if (folder) return;
+  FileEntry file;
+  file.keyOffset = static_cast<uint32_t>(contents_.keys.size());
+  AppendKey(path_, contents_.keys);
+  file.keyLength = static_cast<uint32_t>(contents_.keys.size() - file.keyOffset);
+  file.size = size;
+  file.crc = crc;
+  contents_.files.push_back(file);
+}
+
+void Builder::Reserve(size_t entries) {
+  contents_.files.reserve(entries);
+  contents_.keys.reserve(entries * 64);
 }
 
 Contents Builder::Finish(bool readable) {
@@ -141,12 +170,13 @@ Contents Builder::Finish(bool readable) {
   done.readable = readable;
   // A directory that breaks off says nothing reliable about the package.
   if (readable) {
-    done.heroFolder = HeroFolder(names_);
+    done.heroFolder = hero_.Result();
   } else {
     done.files.clear();
+    done.keys.clear();
   }
   contents_ = Contents();
-  names_.clear();
+  hero_ = HeroChooser();
   return done;
 }
 

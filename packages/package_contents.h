@@ -12,9 +12,11 @@
 
 namespace package_contents {
 
-// One file entry of a package.
+// One file entry of a package. Its key (GamePathKey of its name) is kept in
+// Contents::keys with every other: a package of thousands of entries is a
+// handful of allocations, not one per entry.
 struct FileEntry {
-  std::string key;  // GamePathKey of its name
+  uint32_t keyOffset = 0, keyLength = 0;
   uint64_t size = 0;
   uint32_t crc = 0;
 };
@@ -25,6 +27,10 @@ struct Contents {
   bool readable = false;
   // File entries with a safe name (folders left out), in archive order.
   std::vector<FileEntry> files;
+  std::string keys;  // the keys of `files`, one after another
+  std::string_view Key(const FileEntry& file) const {
+    return std::string_view(keys).substr(file.keyOffset, file.keyLength);
+  }
   // The champion folder a single import would take (HeroFolder), as the
   // archive spells it; empty when there is none.
   std::string heroFolder;
@@ -56,6 +62,18 @@ bool IsGameData(std::string_view key);
 // is none. A folder is a name followed by more components, or a folder entry.
 std::string HeroFolder(const std::vector<std::string>& entryNames);
 
+// The same choice made entry by entry, from relative paths as
+// archive_entry::TargetOf makes them.
+class HeroChooser {
+ public:
+  void Add(std::string_view relativePath, bool folder);
+  std::string Result() const;
+
+ private:
+  bool gameRoot_ = false;  // the package has Game\DATA\Characters
+  std::string underGame_, underData_;  // the first folder listed below each
+};
+
 // Collects entries into a Contents: call Add for every entry in archive
 // order (names as stored, converted to code page 936), then Finish.
 class Builder {
@@ -63,10 +81,13 @@ class Builder {
   // `convertible`: false for a UTF-8 name that code page 936 cannot hold.
   void Add(std::string_view name, uint64_t size, uint32_t crc, bool convertible = true);
   Contents Finish(bool readable);
+  // Room for this many entries, when the count is known.
+  void Reserve(size_t entries);
 
  private:
   Contents contents_;
-  std::vector<std::string> names_;
+  HeroChooser hero_;
+  std::string path_;  // the entry being added, as a relative path
 };
 
 }  // namespace package_contents

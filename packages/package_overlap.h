@@ -22,8 +22,7 @@ struct Pair {
   std::string first, second;  // in the order the packages were given
   // How many paths both hold with different contents.
   size_t differingFiles = 0;
-  // The first kDetailPaths of those paths (keys, package_contents.h), in
-  // the order the packages given first name them.
+  // kDetailPaths of those paths at most (keys, package_contents.h), sorted.
   std::vector<std::string> paths;
 };
 inline constexpr size_t kDetailPaths = 20;

@@ -75,7 +75,11 @@ EntryName ReadCurrentEntry(void* archive, unz_file_info64& info, std::string* na
     }
     raw.assign(buffer.data(), info.size_filename);
   }
-  if (info.flag & kUtf8NameFlag) return Utf8ToGbk(raw, name) ? EntryName::kOk : EntryName::kNotInCodePage;
+  return NameInCodePage(std::move(raw), (info.flag & kUtf8NameFlag) != 0, name);
+}
+
+EntryName NameInCodePage(std::string raw, bool utf8, std::string* name) {
+  if (utf8) return Utf8ToGbk(raw, name) ? EntryName::kOk : EntryName::kNotInCodePage;
   *name = std::move(raw);
   return EntryName::kOk;
 }

@@ -30,6 +30,9 @@ enum class EntryName {
                    // then holds it with those shown as "?", for messages only
 };
 EntryName ReadCurrentEntry(void* archive, unz_file_info64& info, std::string* name);
+// The same conversion for a name read otherwise (zip_directory.h); never
+// kUnreadable.
+EntryName NameInCodePage(std::string raw, bool utf8, std::string* name);
 
 // A new archive at `path` (replacing a file of that name); nullptr when it
 // cannot be created. The caller closes it with zipClose, which writes the

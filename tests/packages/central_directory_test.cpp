@@ -44,13 +44,13 @@ TEST_F(CentralDirectoryTest, ListsEveryFileWithSizeAndChecksumWithoutItsData) {
   package_contents::Contents contents = central_directory::Read(path);
   EXPECT_TRUE(contents.readable);
   ASSERT_EQ(contents.files.size(), 3u);
-  EXPECT_EQ(contents.files[0].key, "data\\characters\\ahri\\ahri.dds");
+  EXPECT_EQ(contents.Key(contents.files[0]), "data\\characters\\ahri\\ahri.dds");
   EXPECT_EQ(contents.files[0].size, stored.size());
   EXPECT_EQ(contents.files[0].crc, Crc(stored));
-  EXPECT_EQ(contents.files[1].key, "data\\characters\\ahri\\big.bin");
+  EXPECT_EQ(contents.Key(contents.files[1]), "data\\characters\\ahri\\big.bin");
   EXPECT_EQ(contents.files[1].size, deflated.size());
   EXPECT_EQ(contents.files[1].crc, Crc(deflated));
-  EXPECT_EQ(contents.files[2].key, "data\\characters\\ahri\\阿狸.dds");
+  EXPECT_EQ(contents.Key(contents.files[2]), "data\\characters\\ahri\\阿狸.dds");
   EXPECT_EQ(contents.heroFolder, "Ahri");
   EXPECT_EQ(contents.unsafeEntries, 1u);
   EXPECT_EQ(contents.firstUnsafeEntry, "../evil.dll");

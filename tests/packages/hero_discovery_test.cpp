@@ -34,4 +34,17 @@ TEST_F(HeroDiscoveryTest, HandCopiedPackagesGetTheirChampion) {
   EXPECT_EQ(hero_discovery::FindMissing(game(), game_paths::ListedPackages(game())), 0u);
 }
 
+// A budget spent stops the step; the next one goes on where it stopped.
+TEST_F(HeroDiscoveryTest, StopsWhenItsTimeIsUpAndGoesOnNextTime) {
+  for (const char* name : {"a.zip", "b.zip"}) {
+    ASSERT_TRUE(test_packages::MakeZip(Skin(name), PackageEntries("DATA", "Ahri")));
+  }
+  bool finished = true;
+  EXPECT_EQ(hero_discovery::FindMissing(game(), game_paths::ListedPackages(game()), 0, &finished), 0u);
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(HeroOf("a.zip"), "<none>");
+  EXPECT_EQ(hero_discovery::FindMissing(game(), game_paths::ListedPackages(game()), 60000, &finished), 2u);
+  EXPECT_TRUE(finished);
+}
+
 }  // namespace

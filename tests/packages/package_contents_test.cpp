@@ -82,7 +82,7 @@ TEST(Builder, KeepsSafeFilesAndCountsTheRest) {
   package_contents::Contents contents = builder.Finish(true);
   EXPECT_TRUE(contents.readable);
   ASSERT_EQ(contents.files.size(), 1u);
-  EXPECT_EQ(contents.files[0].key, "data\\characters\\ahri\\a.dds");
+  EXPECT_EQ(contents.Key(contents.files[0]), "data\\characters\\ahri\\a.dds");
   EXPECT_EQ(contents.files[0].size, 10u);
   EXPECT_EQ(contents.files[0].crc, 0x1234u);
   EXPECT_EQ(contents.heroFolder, "Ahri");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,7 +86,8 @@ TEST(Overlap, DetailsAreCappedNotTheCount) {
   ASSERT_EQ(pairs.size(), 1u);
   EXPECT_EQ(pairs[0].differingFiles, 50u);
   ASSERT_EQ(pairs[0].paths.size(), package_overlap::kDetailPaths);
-  EXPECT_EQ(pairs[0].paths[0], "data\\f0");
+  EXPECT_TRUE(std::is_sorted(pairs[0].paths.begin(), pairs[0].paths.end()));
+  for (const std::string& path : pairs[0].paths) EXPECT_EQ(path.rfind("data\\f", 0), 0u) << path;
 }
 
 }  // namespace
