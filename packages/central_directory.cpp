@@ -12,6 +12,8 @@
 namespace central_directory {
 namespace {
 
+constexpr uint64_t kLargestDirectory = 256u << 20;
+
 // `count` bytes of the file from `at`; false when they are not all there.
 bool ReadAt(HANDLE file, uint64_t at, size_t count, std::string* bytes) {
   bytes->resize(count);
@@ -42,7 +44,11 @@ package_contents::Contents Read(const std::string& path) {
   std::string tail, directory;
   if (!ReadAt(file.get(), fileSize - tailSize, static_cast<size_t>(tailSize), &tail)) return builder.Finish(false);
   std::optional<zip_directory::Location> at = zip_directory::Locate(tail, fileSize);
-  if (!at || !ReadAt(file.get(), at->offset, static_cast<size_t>(at->size), &directory)) return builder.Finish(false);
+  // Millions of entries are no skin package: not read into memory.
+  if (!at || at->size > kLargestDirectory ||
+      !ReadAt(file.get(), at->offset, static_cast<size_t>(at->size), &directory)) {
+    return builder.Finish(false);
+  }
   std::optional<std::vector<zip_directory::Entry>> entries = zip_directory::Parse(directory, at->entries);
   if (!entries) return builder.Finish(false);
   builder.Reserve(entries->size());

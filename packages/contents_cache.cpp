@@ -1,5 +1,7 @@
 #include "packages/contents_cache.h"
 
+#include <unordered_set>
+
 #include "base/file_system.h"
 #include "base/text.h"
 #include "packages/central_directory.h"
@@ -57,6 +59,15 @@ std::string Cache::DamagedEntry(std::string_view path) {
   std::lock_guard<std::mutex> hold(lock_);
   Slot* slot = Current(path);
   return slot ? slot->damagedEntry : std::string();
+}
+
+void Cache::KeepOnly(const std::vector<std::string>& paths) {
+  std::unordered_set<std::string> kept;
+  for (const std::string& path : paths) kept.insert(KeyOf(path));
+  std::lock_guard<std::mutex> hold(lock_);
+  for (auto at = slots_.begin(); at != slots_.end();) {
+    at = kept.count(at->first) ? std::next(at) : slots_.erase(at);
+  }
 }
 
 size_t Cache::Reads() const {

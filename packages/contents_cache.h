@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <windows.h>
 
@@ -33,6 +34,9 @@ class Cache {
   void NoteDamaged(std::string_view path, std::string entry);
   // The entry noted for the file as it is now; empty when none.
   std::string DamagedEntry(std::string_view path);
+
+  // Forgets every file but those of `paths` (packages deleted or renamed).
+  void KeepOnly(const std::vector<std::string>& paths);
 
   // How many central directories have been read so far (benchmarks, tests).
   size_t Reads() const;

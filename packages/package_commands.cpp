@@ -11,6 +11,7 @@
 #include "base/program_paths.h"
 #include "packages/character_snapshot.h"
 #include "packages/content_conflicts.h"
+#include "packages/contents_cache.h"
 #include "packages/hero_discovery.h"
 #include "packages/mount_check_fixes.h"
 #include "packages/mount_switch.h"
@@ -136,8 +137,12 @@ void AfterRefresh(PackageUi& ui) {
     if (game.empty()) return;
     // A second at a time: the refresh this asks for brings the next turn,
     // behind whatever the player asked for meanwhile.
+    const std::vector<std::string> listed = game_paths::ListedPackages(game);
+    std::vector<std::string> paths;
+    for (const std::string& name : listed) paths.push_back(game_paths::SkinPath(game, name));
+    contents_cache::Shared().KeepOnly(paths);
     bool finished = true;
-    size_t heroes = hero_discovery::FindMissing(game, game_paths::ListedPackages(game), kDiscoveryBudgetMs, &finished);
+    size_t heroes = hero_discovery::FindMissing(game, listed, kDiscoveryBudgetMs, &finished);
     bool marks = content_conflicts::Update(game);
     if (heroes > 0 || marks || !finished) ui.RefreshList();
   });

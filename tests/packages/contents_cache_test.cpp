@@ -67,4 +67,17 @@ TEST_F(ContentsCacheTest, DamageNotedLastsWhileTheFileIsUnchanged) {
   EXPECT_EQ(cache_.DamagedEntry(path), "");
 }
 
+// Packages that are gone are let go; the others stay read.
+TEST_F(ContentsCacheTest, KeepsOnlyThePackagesListed) {
+  ASSERT_TRUE(test_packages::MakeZip(Skin("a.zip"), PackageEntries("DATA", "Ahri")));
+  ASSERT_TRUE(test_packages::MakeZip(Skin("b.zip"), PackageEntries("DATA", "Zed")));
+  auto a = cache_.Get(Skin("a.zip"));
+  cache_.Get(Skin("b.zip"));
+  cache_.KeepOnly({Skin("A.ZIP")});
+  EXPECT_EQ(cache_.Get(Skin("a.zip")), a);
+  EXPECT_EQ(cache_.Reads(), 2u);
+  cache_.Get(Skin("b.zip"));
+  EXPECT_EQ(cache_.Reads(), 3u);
+}
+
 }  // namespace
