@@ -14,7 +14,7 @@
 namespace content_conflicts {
 namespace {
 
-std::mutex g_lock;  // guards the two below
+std::mutex g_lock;  // guards the marks and the last overlap
 std::shared_ptr<const Marks> g_marks = std::make_shared<const Marks>();
 // The last overlap worked out, and what it was worked out from.
 std::vector<package_overlap::Package> g_lastInput;
