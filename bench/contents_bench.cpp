@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/folder_ops.h"
 #include "base/game_paths.h"
 #include "base/program_paths.h"
 #include "base/settings.h"
@@ -109,7 +110,10 @@ double Fastest(int runs, F work) {
 int main() {
   char temp[MAX_PATH];
   GetTempPathA(MAX_PATH, temp);
+  // Wine gives process ids again from run to run: a folder a run before
+  // left is cleared first.
   std::string root = std::string(temp) + "mumian-contents-bench-" + std::to_string(GetCurrentProcessId());
+  folder_ops::RemoveFolderTree(root);
   MakeFolder(root);
   paths::SetProgramFolder(root);
   MakeFolder(root + "\\Config");
@@ -173,7 +177,6 @@ int main() {
               discovery, written, again);
   std::fflush(stdout);
 
-  std::string cleanup = "cmd /c rd /s /q \"" + root + "\"";
-  WinExec(cleanup.c_str(), SW_HIDE);
+  folder_ops::RemoveFolderTree(root);
   return 0;
 }
