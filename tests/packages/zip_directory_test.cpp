@@ -112,7 +112,9 @@ TEST_P(ZipDirectoryLocate, FromTheTail) {
   const LocateCase& c = GetParam();
   auto at = Locate(std::string_view(c.bytes).substr(c.tailFrom), c.bytes.size());
   ASSERT_EQ(at.has_value(), c.found);
-  if (at) EXPECT_EQ(at->offset, c.offset);
+  if (at) {
+    EXPECT_EQ(at->offset, c.offset);
+  }
 }
 
 const std::string kOne = Directory({{"a", 1, 1, false, ""}});
