@@ -125,6 +125,15 @@ std::vector<Pair> IfMounted(const std::string& game, const std::vector<std::stri
   return PairsOfCandidates(all, firstCandidate, HeroesOf(all));
 }
 
+std::vector<Pair> Among(const std::string& game, const std::vector<std::string>& packages) {
+  std::vector<std::string> names;
+  for (const std::string& name : packages) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  std::vector<package_overlap::Package> all = WithContents(game, names);
+  return PairsOfCandidates(all, 0, HeroesOf(all));
+}
+
 std::vector<Pair> WithNew(const std::string& game, const std::vector<NewPackage>& candidates) {
   std::vector<package_overlap::Package> all = WithContents(game, MountedPackages(game));
   std::vector<std::string> heroOf = HeroesOf(all);

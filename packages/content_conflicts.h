@@ -47,6 +47,11 @@ std::vector<package_overlap::Pair> AmongMounted(const std::string& game);
 // two packages mounted now are not given (they are no news).
 std::vector<Pair> IfMounted(const std::string& game, const std::vector<std::string>& candidates);
 
+// Every pair among `packages` of the Skins folder, were they mounted
+// together and nothing else: for the question before applying a mount set,
+// which unmounts every other package.
+std::vector<Pair> Among(const std::string& game, const std::vector<std::string>& packages);
+
 // The same for packages not yet in the Skins folder (an import): each with
 // its name as it will be, its contents and its champion's display name (as
 // the import records it; a hero name file entry left from an earlier

@@ -112,6 +112,21 @@ TEST_F(ContentConflictsTest, WhatAResumeWouldMake) {
   EXPECT_TRUE(content_conflicts::IfMounted(game(), {"a.zip"}).empty());
 }
 
+// Before a mount set is applied: the set's packages among themselves, the
+// packages mounted now aside (the set unmounts them).
+TEST_F(ContentConflictsTest, WhatASetWouldMake) {
+  Install("a.zip", "Ahri", "one version");
+  Install("z.zip", "Zed", "another version");
+  Install("other.zip", "Annie", "one version");
+  Mount({"z.zip"});
+  std::vector<content_conflicts::Pair> pairs = content_conflicts::Among(game(), {"a.zip", "other.zip"});
+  EXPECT_TRUE(pairs.empty());
+  pairs = content_conflicts::Among(game(), {"a.zip", "z.zip", "other.zip"});
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(pairs[0].first + "/" + pairs[0].second, "a.zip/z.zip");
+  EXPECT_EQ(pairs[1].first + "/" + pairs[1].second, "z.zip/other.zip");
+}
+
 // A drop: the new packages against the mounted ones and each other.
 TEST_F(ContentConflictsTest, DropQuestionPausesTheMountedAndTheLaterNewOne) {
   Install("a.zip", "Ahri", "one version");
