@@ -267,6 +267,10 @@ void RefreshList(MainWindow& w) {
   if (w.ending == Ending::kNone && !lost_mounts::Find(paths::GameFolder()).empty()) {
     PostMessageA(w.hwnd, msg::kAskLostMounts, 0, 0);
   }
+  // The heroes of packages without one, and the conflicts at the files the
+  // game loads, are worked out on the operation worker, which refreshes the
+  // list again when they change.
+  if (w.ending == Ending::kNone) package_commands::AfterRefresh(g_packageUi);
 }
 
 void SetSortMode(MainWindow& w, skin_list::SortMode mode) {
@@ -536,6 +540,8 @@ void OnListKeyDown(MainWindow& w, WORD key) {
 
 LRESULT OnNotify(MainWindow& w, const NMHDR& header) {
   if (header.hwndFrom != w.list) return 0;
+  // The list is virtual: it asks here for the text of each cell it shows.
+  if (skin_list::AnswerDisplayInfo(header)) return 0;
   if (header.code == NM_RCLICK) OnListRightClick(w);
   if (header.code == LVN_KEYDOWN) OnListKeyDown(w, reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey);
   return 0;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <unordered_map>
 
 #include "base/game_paths.h"
 #include "base/mount_list.h"
 #include "base/settings.h"
+#include "packages/content_conflicts.h"
 #include "packages/pending_jobs.h"
 
 namespace skin_list {
@@ -27,11 +29,27 @@ constexpr ColumnSpec kColumns[] = {
     {"状态", 50, LVCFMT_CENTER},
 };
 
-void SetCell(HWND list, int row, int column, const std::string& text) {
-  LVITEMA item = {};
-  item.iSubItem = column;
-  item.pszText = const_cast<char*>(text.c_str());
-  SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+// The rows each list shows, by list. Only the interface thread fills and
+// asks; an entry of a list that is gone is dropped at the next Fill.
+std::unordered_map<HWND, std::vector<Row>>& Shown() {
+  static std::unordered_map<HWND, std::vector<Row>> shown;
+  return shown;
+}
+
+std::string CellOf(const std::vector<Row>& rows, int row, int column) {
+  if (row < 0 || static_cast<size_t>(row) >= rows.size()) return {};
+  switch (column) {
+    case kNumber:
+      return std::to_string(row + 1);
+    case kFileName:
+      return rows[static_cast<size_t>(row)].fileName;
+    case kHero:
+      return rows[static_cast<size_t>(row)].hero;
+    case kState:
+      return rows[static_cast<size_t>(row)].state;
+    default:
+      return {};
+  }
 }
 
 }  // namespace
@@ -60,12 +78,15 @@ std::vector<Row> ReadRows(const std::string& gameFolder) {
     row.state = !list ? kListUnreadable : row.mounted ? kMounted : kNotMounted;
     if (row.state == kMounted && !recorded[i].empty()) ++mountedPerHero[recorded[i]];
   }
-  // Two mounted packages of one champion fight over its files: which one
-  // the game shows is luck, so both are marked.
+  // Two mounted packages of one champion, or two that replace the same
+  // file of the game with different bytes, fight over it: which one the
+  // game shows is luck, so both are marked. The file-level pairs are what
+  // the operation worker last worked out; no archive is opened here.
+  const std::shared_ptr<const content_conflicts::Marks> marks = content_conflicts::Current();
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].state == kMounted && !recorded[i].empty() && mountedPerHero[recorded[i]] > 1) {
-      rows[i].state = kMountedInConflict;
-    }
+    if (rows[i].state != kMounted) continue;
+    bool sameHero = !recorded[i].empty() && mountedPerHero[recorded[i]] > 1;
+    if (sameHero || (marks && marks->InConflict(rows[i].fileName, mounted))) rows[i].state = kMountedInConflict;
   }
   // What waits for the game to end shows above all.
   const std::vector<pending_jobs::Job> jobs = pending_jobs::List();
@@ -82,7 +103,7 @@ HWND Create(HWND parent) {
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE));
   HWND list = CreateWindowExA(0, WC_LISTVIEWA, "",
                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
-                                  LVS_SHOWSELALWAYS,
+                                  LVS_SHOWSELALWAYS | LVS_OWNERDATA,
                               0, 0, kWidth, kHeight, parent, reinterpret_cast<HMENU>(kListId), instance, nullptr);
   SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
@@ -115,23 +136,24 @@ int IndexOf(const std::vector<Row>& rows, const std::string& fileName) {
   return -1;
 }
 
-// Scrolls a freshly filled list (its view at the top) so that `row` is the
-// first row in view, or as near as the list's length allows.
+// Scrolls the list so that `row` is the first row in view, or as near as
+// the list's length allows.
 void ScrollToRow(HWND list, int row) {
-  if (row <= 0) return;
+  int by = row - TopRow(list);
+  if (by == 0) return;
   RECT r = {};
   r.left = LVIR_BOUNDS;
   if (!SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r))) return;
   // In report view the distance is in pixels, whole rows of them.
-  SendMessageA(list, LVM_SCROLL, 0, static_cast<LPARAM>(row) * (r.bottom - r.top));
+  SendMessageA(list, LVM_SCROLL, 0, static_cast<LPARAM>(by) * (r.bottom - r.top));
 }
 
-void Select(HWND list, int row) {
+void SetSelection(HWND list, int row, bool selected) {
   LVITEMA item = {};
   item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = selected ? LVIS_SELECTED | LVIS_FOCUSED : 0;
   SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-  SendMessageA(list, LVM_SETSELECTIONMARK, 0, row);
+  if (selected) SendMessageA(list, LVM_SETSELECTIONMARK, 0, row);
 }
 
 }  // namespace
@@ -145,32 +167,48 @@ void Fill(HWND list, const std::vector<Row>& rows) {
   int top = count > 0 ? TopRow(list) : 0;
   std::string topName = top < count ? CellText(list, top, kFileName) : std::string();
 
-  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-  SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
-  SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(rows.size()), 0);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    std::string number = std::to_string(i + 1);
-    LVITEMA item = {};
-    item.mask = LVIF_TEXT;
-    item.iItem = static_cast<int>(i);
-    item.pszText = number.data();
-    int at = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-    SetCell(list, at, kFileName, rows[i].fileName);
-    SetCell(list, at, kHero, rows[i].hero);
-    SetCell(list, at, kState, rows[i].state);
+  for (auto at = Shown().begin(); at != Shown().end();) {
+    at = IsWindow(at->first) || at->first == list ? std::next(at) : Shown().erase(at);
   }
-
-  // Scrolled with drawing back on: until then the control keeps the old
-  // scroll range, which a longer list would outgrow.
-  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+  Shown()[list] = rows;
+  // A virtual list keeps the selection by row number: the row selected
+  // before may hold another package now. Cleared row by row: clearing all
+  // rows at once (-1) walks every row, each with its notification.
+  if (selectedRow != -1) SetSelection(list, selectedRow, false);
+  int focused = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  if (focused != -1) SetSelection(list, focused, false);
+  SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(rows.size()), LVSICF_NOSCROLL);
   if (!rows.empty()) {
     int newTop = topName.empty() ? -1 : IndexOf(rows, topName);
     if (newTop == -1) newTop = std::min(top, static_cast<int>(rows.size()) - 1);
     ScrollToRow(list, newTop);
     int newSelected = selected.empty() ? -1 : IndexOf(rows, selected);
-    if (newSelected != -1) Select(list, newSelected);
+    if (newSelected != -1) SetSelection(list, newSelected, true);
   }
   InvalidateRect(list, nullptr, TRUE);
+}
+
+bool AnswerDisplayInfo(const NMHDR& header) {
+  if (header.code != LVN_GETDISPINFOA && header.code != LVN_GETDISPINFOW) return false;
+  auto found = Shown().find(header.hwndFrom);
+  if (found == Shown().end()) return false;
+  // The list reads the answer from the notification it sent.
+  if (header.code == LVN_GETDISPINFOA) {
+    LVITEMA& item = const_cast<NMLVDISPINFOA&>(reinterpret_cast<const NMLVDISPINFOA&>(header)).item;
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+      std::string text = CellOf(found->second, item.iItem, item.iSubItem);
+      lstrcpynA(item.pszText, text.c_str(), item.cchTextMax);
+    }
+  } else {
+    LVITEMW& item = const_cast<NMLVDISPINFOW&>(reinterpret_cast<const NMLVDISPINFOW&>(header)).item;
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+      std::string text = CellOf(found->second, item.iItem, item.iSubItem);
+      int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, item.pszText, item.cchTextMax);
+      if (n == 0) item.pszText[0] = L'\0';
+      item.pszText[item.cchTextMax - 1] = L'\0';
+    }
+  }
+  return true;
 }
 
 int SelectedRow(HWND list) {

@@ -51,6 +51,13 @@ std::vector<Row> ReadRows(const std::string& gameFolder);
 // as equal keep the file system's order.
 void Sort(std::vector<Row>& rows, SortMode mode);
 
+// A virtual list (LVS_OWNERDATA): it keeps no texts of its own and asks its
+// parent for the cells it draws or is asked for, so that filling it is one
+// message however many packages there are. Every message to a skinned
+// control costs a look-up of the theme engine's (a server round trip under
+// Wine), and a list filled row by row took most of the start of a program
+// with many packages. The parent passes the list's WM_NOTIFY to
+// AnswerDisplayInfo.
 HWND Create(HWND parent);
 // Replaces every row with `rows`, in their order, numbered 1..n from the
 // top. The package that was selected stays selected (found by file name)
@@ -58,6 +65,9 @@ HWND Create(HWND parent);
 // is gone, the same row does), so a refresh neither moves the view nor
 // drops the player's choice.
 void Fill(HWND list, const std::vector<Row>& rows);
+// The text of a cell the list asks for (LVN_GETDISPINFOA or W); true when
+// `header` was such a request of a list made by Create.
+bool AnswerDisplayInfo(const NMHDR& header);
 
 // -1 when no row is selected.
 int SelectedRow(HWND list);

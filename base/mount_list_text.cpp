@@ -173,4 +173,26 @@ std::vector<std::string> MountedPackages(std::string_view content) {
 
 std::string RemoveAllMountLines(std::string_view content) { return RemoveLinesWhere(content, IsMountLine); }
 
+std::vector<std::string> MountLineNames(std::string_view content) {
+  std::vector<std::string> names;
+  for (const Line& l : SplitLines(content)) {
+    std::string_view line = content.substr(l.begin, l.end - l.begin);
+    if (IsMountLine(line)) names.emplace_back(line.substr(kMountPrefix.size()));
+  }
+  return names;
+}
+
+std::string KeepFirstMountLine(std::string_view content, std::string_view packageName) {
+  const std::string line = MountLine(packageName);
+  bool seen = false;
+  return RemoveLinesWhere(content, [&](std::string_view candidate) {
+    if (!NamesLine(candidate, line)) return false;
+    if (!seen) {
+      seen = true;
+      return false;
+    }
+    return true;
+  });
+}
+
 }  // namespace mount_list

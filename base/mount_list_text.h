@@ -60,4 +60,12 @@ std::vector<std::string> MountedPackages(std::string_view text);
 // byte, as RemoveMountLine leaves them.
 std::string RemoveAllMountLines(std::string_view text);
 
+// The package of every mount line, in order, as each line spells it,
+// repeats included ("Skins\a.zip" twice gives "a.zip" twice).
+std::vector<std::string> MountLineNames(std::string_view text);
+
+// Keeps the first line that IsMounted counts for the package and removes
+// the others as RemoveMountLine removes them: one package, one line.
+std::string KeepFirstMountLine(std::string_view text, std::string_view packageName);
+
 }  // namespace mount_list

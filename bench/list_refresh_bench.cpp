@@ -1,6 +1,9 @@
 // Time of one skin list refresh (reading the Skins folder, the hero names
 // and the mount list, then filling the list control) for 100 and 1,000
-// packages, under Wine. Goal: 1,000 packages in under 100 ms.
+// packages, under Wine. Goal: 1,000 packages in under 100 ms. The same for
+// 1,000 real packages none of which has its champion recorded yet: the
+// refresh never opens an archive (the operation worker finds the heroes
+// afterwards), so the goal is the same.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -12,6 +15,7 @@
 #include "app/skin_list_view.h"
 #include "base/program_paths.h"
 #include "bench/bench_clock.h"
+#include "bench/stored_zip.h"
 
 namespace {
 
@@ -40,6 +44,25 @@ std::string LayOut(int count) {
   }
   WriteWhole(game + "\\Game\\ClientZips.txt", mountList);
   WriteWhole(paths::ProgramFolder() + "\\Config\\英雄名.ini", heroes);
+  return game;
+}
+
+// A game folder with `count` packages as players have them, every other one
+// mounted, none with a recorded champion.
+std::string LayOutUnrecorded(int count) {
+  std::string game = g_root + "\\unrecorded-" + std::to_string(count);
+  CreateDirectoryA(game.c_str(), nullptr);
+  CreateDirectoryA((game + "\\Game").c_str(), nullptr);
+  CreateDirectoryA((game + "\\Game\\Skins").c_str(), nullptr);
+  std::string mountList = "Aatrox.zip\r\nYasuo.zip\r\n";
+  for (int i = 0; i < count; ++i) {
+    std::string name = "皮肤包-" + std::to_string(i) + ".zip";
+    bench::WriteWhole(game + "\\Game\\Skins\\" + name,
+                      bench::StoredZip({{"DATA/Characters/Ahri/", ""}, {"DATA/Characters/Ahri/Ahri.dds", name}}));
+    if (i % 2 == 0) mountList += "Skins\\" + name + "\r\n";
+  }
+  WriteWhole(game + "\\Game\\ClientZips.txt", mountList);
+  WriteWhole(paths::ProgramFolder() + "\\Config\\英雄名.ini", "");
   return game;
 }
 
@@ -82,6 +105,10 @@ int main() {
   std::printf("list_refresh: 100 packages %.1f ms, 1000 packages %.1f ms (ratio %.1f; %.3f ms per further "
               "package); goal 1000 under 100 ms: %s\n",
               small, large, large / small, (large - small) / 900.0, large < 100.0 ? "met" : "MISSED");
+  double unrecorded = TimeRefresh(list, LayOutUnrecorded(1000), 1000);
+  std::printf("list_refresh: 1000 packages with heroes still to be found %.1f ms (with every hero recorded %.1f ms); "
+              "goal under 100 ms: %s\n",
+              unrecorded, large, unrecorded < 100.0 ? "met" : "MISSED");
   DestroyWindow(parent);
   std::string cleanup = "cmd /c rd /s /q \"" + g_root + "\"";
   WinExec(cleanup.c_str(), SW_HIDE);

@@ -9,11 +9,18 @@
 //    (SendMessageTimeout with WM_NULL) and prints the longest time one ask
 //    went unanswered (goal: under 100 ms).
 //
-// Each figure is printed with the one the program gave before its window
-// stopped waiting on the network (measured with this benchmark, same machine).
+// 3. Time from the program's start to a usable window with 1,000 packages
+//    in the Skins folder against the start with none, beside a minimal Win32
+//    window program started the same way (goal: 1,000 packages take at most
+//    1.2 times the start with none).
+//
+// Each figure of 1 and 2 is printed with the one the program gave before its
+// window stopped waiting on the network (measured with this benchmark, same
+// machine).
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,6 +31,7 @@
 #include "online/feedback_window.h"
 #include "tests/driver/program_driver.h"
 #include "tests/online/loopback_server.h"
+#include "tests/packages/zip_maker.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -36,6 +44,7 @@ constexpr double kBeforeLongestUnansweredMs = 2031;
 
 constexpr char kSandboxParent[] = "C:\\mumian-bench";
 constexpr int kStartRuns = 3;
+constexpr int kPackageStartRuns = 7;
 
 // Milliseconds.
 double Now() { return 1000.0 * bench::NowSeconds(); }
@@ -78,6 +87,72 @@ double StartToUsable(const std::string& deployIni) {
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+// A game folder with `count` small packages as players have them (one
+// champion folder and a texture each), every other one mounted and every
+// other one with its champion recorded.
+void LayOutPackages(driver::Sandbox& sandbox, int count) {
+  std::string mountList(driver::kDefaultMountList);
+  std::string heroes;
+  const char* champions[] = {"Ahri", "Annie", "Garen", "Yasuo", "Zed"};
+  for (int i = 0; i < count; ++i) {
+    std::string name = "皮肤包-" + std::to_string(i) + ".zip";
+    std::string champion = champions[i % 5];
+    if (!test_packages::MakeZip(sandbox.GamePath("Game\\Skins\\" + name),
+                                test_packages::PackageEntries("DATA", champion, name))) {
+      Fail("a package could not be made");
+    }
+    if (i % 2 == 0) mountList += "\r\nSkins\\" + name;
+    if (i % 4 < 2) heroes += "[" + name + "]\r\n值=" + champion + "\r\n";
+  }
+  test_support::WriteBytes(sandbox.MountListPath(), mountList);
+  test_support::WriteBytes(sandbox.HeroNamePath(), heroes);
+}
+
+// Start to enabled main window of `program`, in milliseconds.
+double TimeStart(driver::Program& program) {
+  double start = Now();
+  if (!program.Start()) Fail("the program did not start");
+  if (!program.WaitMainWindow(30000)) Fail("no main window");
+  while (!program.Enabled()) {
+    if (Now() - start > 60000) Fail("the window never became usable");
+    Sleep(2);
+  }
+  double took = Now() - start;
+  Exit(program);
+  return took;
+}
+
+struct StartFigures {
+  double none = 0, many = 0, minimal = 0;  // ms, the fastest start of each
+};
+
+// The program with no package and with `count`, and the minimal window
+// program, each started kPackageStartRuns times in turn so that a slow
+// moment of the machine falls on all alike.
+StartFigures StartWithPackages(int count) {
+  driver::Sandbox empty(kSandboxParent);
+  LayOut(empty, "");
+  driver::Sandbox full(kSandboxParent);
+  LayOut(full, "");
+  LayOutPackages(full, count);
+  driver::Program none(empty);
+  driver::Program many(full);
+  driver::Program minimal(empty, test_support::ToWindowsPath(MUMIAN_MINIMAL_WINDOW_EXE));
+  TimeStart(many);  // warm-up: the first start with a game folder takes its snapshot
+  std::vector<double> a, b, c;
+  for (int i = 0; i < kPackageStartRuns; ++i) {
+    a.push_back(TimeStart(none));
+    b.push_back(TimeStart(many));
+    c.push_back(TimeStart(minimal));
+  }
+  // The fastest of each: other load on the machine only ever adds time.
+  StartFigures f;
+  f.none = *std::min_element(a.begin(), a.end());
+  f.many = *std::min_element(b.begin(), b.end());
+  f.minimal = *std::min_element(c.begin(), c.end());
+  return f;
 }
 
 double MedianStartToUsable(const std::string& deployIni) {
@@ -162,12 +237,8 @@ void PrintFigure(const char* what, double now, double before) {
   }
 }
 
-}  // namespace
-
-int main() {
-  test_support::MakeFolders(kSandboxParent);
-  StartToUsable("");  // warm-up: the first start of a session is slower
-
+// 1: the time to a usable window with and without a silent notice server.
+void MeasureNoticeWait() {
   double withoutAddress = MedianStartToUsable("");
   double withSilentServer;
   {
@@ -183,7 +254,11 @@ int main() {
   PrintFigure("; difference", difference,
               kBeforeSilentServerMs > 0 ? kBeforeSilentServerMs - kBeforeNoAddressMs : 0);
   std::printf("; goal under 1000 ms: %s\n", difference < 1000 ? "met" : "MISSED");
+  std::fflush(stdout);
+}
 
+// 2: the interface thread while feedback goes to a slow server.
+void MeasureFeedback() {
   FeedbackFigures f = FeedbackToSlowServer();
   PrintFigure("window_wait: feedback to a server that waits 5 s before each reply: interface thread longest unanswered",
               f.longestUnanswered, kBeforeLongestUnansweredMs);
@@ -191,6 +266,32 @@ int main() {
               f.longestUnanswered < 100 ? "met" : "MISSED", f.sendTook,
               f.succeeded ? "the thank-you box" : "the failure box (the greeting came after the reply wait)");
   std::fflush(stdout);
+}
+
+// 3: the start with 1,000 packages (or `count`).
+void MeasurePackageStart(int count = 1000) {
+  StartFigures starts = StartWithPackages(count);
+  std::printf("window_wait: usable window (fastest of %d starts) with no package %.0f ms, with %d packages %.0f ms "
+              "(ratio %.2f; %.3f ms per package); a minimal window program %.0f ms; goal ratio <= 1.2: %s\n",
+              kPackageStartRuns, starts.none, count, starts.many, starts.many / starts.none,
+              (starts.many - starts.none) / count, starts.minimal, starts.many <= 1.2 * starts.none ? "met" : "MISSED");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+// With the argument "starts" (and optionally a number of packages) only the
+// third measurement runs.
+int main(int argc, char** argv) {
+  test_support::MakeFolders(kSandboxParent);
+  StartToUsable("");  // warm-up: the first start of a session is slower
+  if (argc > 1 && std::string(argv[1]) == "starts") {
+    MeasurePackageStart(argc > 2 ? std::atoi(argv[2]) : 1000);
+  } else {
+    MeasureNoticeWait();
+    MeasureFeedback();
+    MeasurePackageStart();
+  }
   test_support::RemoveTree(kSandboxParent);
   return 0;
 }

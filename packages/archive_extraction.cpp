@@ -19,43 +19,20 @@
 namespace archive_extraction {
 namespace {
 
-constexpr unsigned long kUtf8NameFlag = 1u << 11;
 constexpr unsigned kChunk = 256 * 1024;
-
-// UTF-8 to code page 936; fails for a name that code page cannot hold.
-bool Utf8ToGbk(const std::string& utf8, std::string* gbk) {
-  if (utf8.empty()) {
-    gbk->clear();
-    return true;
-  }
-  int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  if (wide <= 0) return false;
-  std::wstring w(static_cast<size_t>(wide), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), wide);
-  BOOL lossy = FALSE;
-  int bytes = WideCharToMultiByte(936, 0, w.data(), wide, nullptr, 0, nullptr, &lossy);
-  if (bytes <= 0 || lossy) return false;
-  gbk->assign(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(936, 0, w.data(), wide, gbk->data(), bytes, nullptr, nullptr);
-  return true;
-}
 
 // The entry's name in code page 936. An entry flagged as UTF-8 whose name
 // that code page cannot hold fails rather than becoming a "?" name.
 Outcome ReadEntryName(void* archive, std::string* name, unz_file_info64& info) {
-  if (unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-    return Outcome::kUnreadable;
+  switch (zip_archive::ReadCurrentEntry(archive, info, name)) {
+    case zip_archive::EntryName::kOk:
+      return Outcome::kOk;
+    case zip_archive::EntryName::kNotInCodePage:
+      return Outcome::kNameNotGbk;
+    case zip_archive::EntryName::kUnreadable:
+      break;
   }
-  // minizip does not terminate a name that fills the buffer: one byte more.
-  std::vector<char> buffer(info.size_filename + 1, '\0');
-  if (unzGetCurrentFileInfo64(archive, &info, buffer.data(), static_cast<uLong>(buffer.size()), nullptr, 0, nullptr,
-                              0) != UNZ_OK) {
-    return Outcome::kUnreadable;
-  }
-  std::string raw(buffer.data(), info.size_filename);
-  if (info.flag & kUtf8NameFlag) return Utf8ToGbk(raw, name) ? Outcome::kOk : Outcome::kNameNotGbk;
-  *name = std::move(raw);
-  return Outcome::kOk;
+  return Outcome::kUnreadable;
 }
 
 void ClearReadOnly(const std::string& path) {
@@ -74,41 +51,74 @@ win::UniqueFile CreateReplacing(const std::string& path) {
 }
 
 // Where the work through the archive file stands, for a progress report:
-// the current entry's place in the file plus the share of its compressed
-// data that its bytes read so far stand for.
+// the place of the current entry's data in the file plus the share of it
+// that its bytes read so far stand for. `report` answers whether to go on.
 struct ProgressPoint {
-  const Progress* report = nullptr;
+  std::function<bool(uint64_t done, uint64_t total)> report;
   uint64_t archiveSize = 0;
   uint64_t entryStart = 0;
-  uint64_t compressed = 0, uncompressed = 0;
+  uint64_t compressed = 0, uncompressed = 0;  // as the directory states them
 
-  void Tell(uint64_t readSoFar) const {
-    if (!report || !*report) return;
+  bool Tell(uint64_t readSoFar) const {
+    if (!report) return true;
     uint64_t within = uncompressed == 0 ? compressed : compressed * std::min(readSoFar, uncompressed) / uncompressed;
-    (*report)(std::min(entryStart + within, archiveSize), archiveSize);
+    return report(std::min(entryStart + within, archiveSize), archiveSize);
   }
 };
 
+// What reading one entry's data found.
+enum class Data {
+  kOk,
+  kChecksum,     // inflated whole to its stated size; only the CRC-32 differs
+  kDamaged,      // cannot be inflated, or ends before its stated size
+  kWriteFailed,
+  kCancelled,
+};
+
+Outcome OutcomeOf(Data data) {
+  switch (data) {
+    case Data::kOk:
+    case Data::kCancelled:
+      return Outcome::kOk;
+    case Data::kChecksum:
+    case Data::kDamaged:
+      return Outcome::kDamaged;
+    case Data::kWriteFailed:
+      break;
+  }
+  return Outcome::kWriteFailed;
+}
+
 // Decompresses the current entry, writing it to `file` unless that is null.
-// Closing the entry compares the checksum of everything read: damaged data
-// and a truncated entry both end in kDamaged.
-Outcome CopyEntryData(void* archive, HANDLE file, std::vector<char>& buffer, const ProgressPoint& point) {
-  if (unzOpenCurrentFile(archive) != UNZ_OK) return Outcome::kDamaged;
-  Outcome outcome = Outcome::kOk;
+// Closing the entry compares the checksum of everything read; minizip
+// checks it only once the stated size has been read, so the size is
+// counted here too: a deflated stream that ends early would otherwise pass.
+Data CopyEntryData(void* archive, HANDLE file, std::vector<char>& buffer, ProgressPoint& point) {
+  if (unzOpenCurrentFile(archive) != UNZ_OK) return Data::kDamaged;
+  // Where this entry's data starts in the file (the directory's own place,
+  // unzGetOffset64, lies at the archive's end).
+  point.entryStart = unzGetCurrentFileZStreamPos64(archive);
+  Data data = Data::kOk;
   uint64_t read = 0;
   for (;;) {
     int got = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
-    if (got < 0) outcome = Outcome::kDamaged;
+    if (got < 0) data = Data::kDamaged;
     if (got <= 0) break;
     read += static_cast<uint64_t>(got);
-    point.Tell(read);
     if (file && !atomic_file::WriteAll(file, std::string_view(buffer.data(), static_cast<size_t>(got)))) {
-      outcome = Outcome::kWriteFailed;
+      data = Data::kWriteFailed;
+      break;
+    }
+    if (!point.Tell(read)) {
+      data = Data::kCancelled;
       break;
     }
   }
-  if (unzCloseCurrentFile(archive) != UNZ_OK && outcome == Outcome::kOk) outcome = Outcome::kDamaged;
-  return outcome;
+  int closed = unzCloseCurrentFile(archive);
+  if (data == Data::kOk && read != point.uncompressed) data = Data::kDamaged;
+  if (data == Data::kOk && closed == UNZ_CRCERROR) data = Data::kChecksum;
+  if (data == Data::kOk && closed != UNZ_OK) data = Data::kDamaged;
+  return data;
 }
 
 // Whether the file at `path` already holds `size` bytes with checksum `crc`.
@@ -126,10 +136,10 @@ bool SameFile(const std::string& path, const unz_file_info64& info, std::vector<
 }
 
 // Streams the current entry into `path`. Removes what it wrote on failure.
-Outcome WriteEntry(void* archive, const std::string& path, std::vector<char>& buffer, const ProgressPoint& point) {
+Outcome WriteEntry(void* archive, const std::string& path, std::vector<char>& buffer, ProgressPoint& point) {
   win::UniqueFile file = CreateReplacing(path);
   if (!file) return Outcome::kWriteFailed;
-  Outcome outcome = CopyEntryData(archive, file.get(), buffer, point);
+  Outcome outcome = OutcomeOf(CopyEntryData(archive, file.get(), buffer, point));
   if (!file.Reset() && outcome == Outcome::kOk) outcome = Outcome::kWriteFailed;
   if (outcome != Outcome::kOk) files::Delete(path);
   return outcome;
@@ -138,7 +148,7 @@ Outcome WriteEntry(void* archive, const std::string& path, std::vector<char>& bu
 // Writes the entry beside `path` and replaces `path` with it only once its
 // checksum has passed.
 Outcome WriteEntryWhole(void* archive, const std::string& path, std::vector<char>& buffer,
-                        const ProgressPoint& point) {
+                        ProgressPoint& point) {
   std::string temporary = path + ".extracting";
   Outcome outcome = WriteEntry(archive, temporary, buffer, point);
   if (outcome != Outcome::kOk) return outcome;
@@ -160,18 +170,38 @@ std::string ParentOf(const std::string& full, size_t rootSize) {
 }  // namespace
 
 Outcome Extract(std::string_view archivePath, std::string_view destination, Writing writing,
-                const Progress& progress) {
+                const Progress& progress, Failure* failure) {
+  Failure ignored;
+  Failure& said = failure ? *failure : ignored;
+  said = Failure();
+  // Ends the extraction, naming the entry that failed (none for the archive
+  // as a whole).
+  auto fail = [&said](Outcome outcome, std::string entry = {}) {
+    said.outcome = outcome;
+    said.entry = std::move(entry);
+    said.checksumOnly = false;
+    return outcome;
+  };
+
   std::string root(destination);
   while (root.size() > 3 && text::EndsWith(root, "\\")) root.pop_back();
-  if (!folder_ops::CreateFolderTree(root)) return Outcome::kWriteFailed;
+  if (!folder_ops::CreateFolderTree(root)) return fail(Outcome::kWriteFailed);
 
   zip_archive::Reader archive = zip_archive::OpenForReading(std::string(archivePath));
-  if (!archive) return Outcome::kUnreadable;
+  if (!archive) return fail(Outcome::kUnreadable);
 
   std::vector<char> buffer(kChunk);
   ProgressPoint point;
-  point.report = &progress;
-  if (progress) point.archiveSize = files::Size(archivePath);
+  if (progress) {
+    point.report = [&progress](uint64_t done, uint64_t total) {
+      progress(done, total);
+      return true;
+    };
+    point.archiveSize = files::Size(archivePath);
+  }
+  // The first entry whose data only fails its checksum, when the walk goes
+  // on past it (FoldersOnly).
+  std::string firstChecksum;
   // Entries of one folder usually follow each other: remember the last
   // folder known to exist instead of asking the file system for each file.
   std::string knownFolder = root;
@@ -179,22 +209,21 @@ Outcome Extract(std::string_view archivePath, std::string_view destination, Writ
   for (; step == UNZ_OK; step = unzGoToNextFile(archive.get())) {
     std::string name;
     unz_file_info64 info;
-    if (Outcome named = ReadEntryName(archive.get(), &name, info); named != Outcome::kOk) return named;
+    if (Outcome named = ReadEntryName(archive.get(), &name, info); named != Outcome::kOk) return fail(named, name);
     std::optional<archive_entry::Target> target = archive_entry::TargetOf(name);
     // An archive that tries to write outside its folder is refused whole.
-    if (!target) return Outcome::kUnsafeEntry;
+    if (!target) return fail(Outcome::kUnsafeEntry, name);
     std::string full = root + "\\" + target->relativePath;
     if (target->folder) {
-      if (full != knownFolder && !folder_ops::CreateFolderTree(full)) return Outcome::kWriteFailed;
+      if (full != knownFolder && !folder_ops::CreateFolderTree(full)) return fail(Outcome::kWriteFailed, name);
       knownFolder = full;
       continue;
     }
-    point.entryStart = unzGetOffset64(archive.get());
     point.compressed = info.compressed_size;
     point.uncompressed = info.uncompressed_size;
     std::string parent = ParentOf(full, root.size());
     if (parent != knownFolder) {
-      if (!folder_ops::CreateFolderTree(parent)) return Outcome::kWriteFailed;
+      if (!folder_ops::CreateFolderTree(parent)) return fail(Outcome::kWriteFailed, name);
       knownFolder = parent;
     }
     Outcome outcome = Outcome::kOk;
@@ -205,15 +234,70 @@ Outcome Extract(std::string_view archivePath, std::string_view destination, Writ
       case Writing::WholeFiles:
         if (!SameFile(full, info, buffer)) outcome = WriteEntryWhole(archive.get(), full, buffer, point);
         break;
-      case Writing::FoldersOnly:
-        outcome = CopyEntryData(archive.get(), nullptr, buffer, point);
+      case Writing::FoldersOnly: {
+        Data data = CopyEntryData(archive.get(), nullptr, buffer, point);
+        if (data == Data::kChecksum) {
+          if (firstChecksum.empty()) firstChecksum = name;
+          continue;
+        }
+        outcome = OutcomeOf(data);
         break;
+      }
     }
-    if (outcome != Outcome::kOk) return outcome;
+    if (outcome != Outcome::kOk) return fail(outcome, name);
   }
-  if (step != UNZ_END_OF_LIST_OF_FILE) return Outcome::kUnreadable;
+  if (step != UNZ_END_OF_LIST_OF_FILE) return fail(Outcome::kUnreadable, firstChecksum);
+  if (!firstChecksum.empty()) {
+    fail(Outcome::kDamaged, firstChecksum);
+    said.checksumOnly = true;
+    return Outcome::kDamaged;
+  }
   if (progress) progress(point.archiveSize, point.archiveSize);
   return Outcome::kOk;
+}
+
+Verification Verify(std::string_view archivePath, const std::function<bool(uint64_t done, uint64_t total)>& keepGoing) {
+  Verification result;
+  Failure& said = result.failure;
+  zip_archive::Reader archive = zip_archive::OpenForReading(std::string(archivePath));
+  if (!archive) {
+    said.outcome = Outcome::kUnreadable;
+    return result;
+  }
+  std::vector<char> buffer(kChunk);
+  ProgressPoint point;
+  point.report = keepGoing;
+  point.archiveSize = files::Size(archivePath);
+  int step = unzGoToFirstFile(archive.get());
+  for (; step == UNZ_OK; step = unzGoToNextFile(archive.get())) {
+    std::string name;
+    unz_file_info64 info;
+    if (ReadEntryName(archive.get(), &name, info) == Outcome::kUnreadable) {
+      said.outcome = Outcome::kUnreadable;
+      return result;
+    }
+    point.compressed = info.compressed_size;
+    point.uncompressed = info.uncompressed_size;
+    Data data = CopyEntryData(archive.get(), nullptr, buffer, point);
+    if (data == Data::kCancelled) {
+      result.cancelled = true;
+      return result;
+    }
+    if (data != Data::kOk) {
+      said.outcome = Outcome::kDamaged;
+      said.entry = name;
+      said.checksumOnly = data == Data::kChecksum;
+      return result;
+    }
+    // Many small entries read in less than a chunk each: asked between them too.
+    if (!point.Tell(info.uncompressed_size)) {
+      result.cancelled = true;
+      return result;
+    }
+  }
+  if (step != UNZ_END_OF_LIST_OF_FILE) said.outcome = Outcome::kUnreadable;
+  if (keepGoing) keepGoing(point.archiveSize, point.archiveSize);
+  return result;
 }
 
 }  // namespace archive_extraction

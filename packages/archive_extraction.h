@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace archive_extraction {
@@ -19,14 +20,17 @@ enum class Writing {
   // Only the folders are made, for every folder entry and every file's
   // folder, exactly as a full unpacking makes them; each file's data is
   // decompressed and checked but not written. For looking at a package's
-  // layout without writing (and later deleting) thousands of files.
+  // layout without writing (and later deleting) thousands of files. An entry
+  // whose data only fails its CRC-32 does not stop the walk: the rest of the
+  // archive is still looked at, so that Failure can tell a package whose
+  // only fault is that (Failure::checksumOnly).
   FoldersOnly,
 };
 
 enum class Outcome {
   kOk,
   kUnreadable,   // no such file, not a ZIP archive, or its directory is cut off
-  kDamaged,      // an entry's data fails its checksum or ends early
+  kDamaged,      // an entry's data fails its checksum, cannot be inflated, or ends early
   kUnsafeEntry,  // an entry would land outside the destination (archive_entry_name.h)
   kNameNotGbk,   // an entry's UTF-8 name holds characters code page 936 lacks
   kWriteFailed,  // a folder or file could not be written (disk full, path too long)
@@ -41,7 +45,35 @@ enum class Outcome {
 // `progress`, when given, hears how many bytes of the archive file have been
 // worked through, of how many.
 using Progress = std::function<void(uint64_t done, uint64_t total)>;
+
+// Why an archive failed, for a box that names the entry to the player.
+struct Failure {
+  Outcome outcome = Outcome::kOk;
+  // The first bad entry's name (code page 936; for kNameNotGbk with "?" for
+  // what it cannot hold); empty when the archive itself failed (kUnreadable
+  // at its opening, kWriteFailed of the destination).
+  std::string entry;
+  // kDamaged only: every damaged entry inflated whole to its stated size
+  // and only its CRC-32 differs, every name is safe, and the archive was
+  // read to its end. Known only after Writing::FoldersOnly, which goes on
+  // past such entries.
+  bool checksumOnly = false;
+};
+
+// `failure`, when given, receives what went wrong (outcome kOk on success).
 Outcome Extract(std::string_view archivePath, std::string_view destination, Writing writing = Writing::Direct,
-                const Progress& progress = {});
+                const Progress& progress = {}, Failure* failure = nullptr);
+
+// Reads every entry's data of the archive and checks it against its CRC-32
+// and size, writing nothing; stops at the first bad entry. `keepGoing`
+// hears the bytes of the archive worked through, of how many, a few times
+// per entry at most; returning false stops the check (the result is then
+// kOk with `cancelled` set).
+struct Verification {
+  Failure failure;
+  bool cancelled = false;
+};
+Verification Verify(std::string_view archivePath,
+                    const std::function<bool(uint64_t done, uint64_t total)>& keepGoing = {});
 
 }  // namespace archive_extraction

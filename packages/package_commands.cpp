@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <optional>
 
 #include "base/file_system.h"
@@ -11,6 +12,10 @@
 #include "base/program_paths.h"
 #include "packages/champion_backup.h"
 #include "packages/character_snapshot.h"
+#include "packages/content_conflicts.h"
+#include "packages/contents_cache.h"
+#include "packages/hero_discovery.h"
+#include "packages/mount_check_fixes.h"
 #include "packages/mount_switch.h"
 #include "packages/lost_mounts.h"
 #include "packages/mount_sets.h"
@@ -207,6 +212,42 @@ void RestoreHeroData(PackageUi& ui, champion_backup::Backup backup) {
       ui.Show(champion_backup::RestoreFailedMessage(result), packages::kErrorBox);
     }
   });
+}
+
+namespace {
+
+constexpr unsigned kDiscoveryBudgetMs = 1000;
+
+}  // namespace
+
+void AfterRefresh(PackageUi& ui) {
+  // One waiting run serves every refresh before it starts: it reads the
+  // folder as it is then.
+  static std::atomic<bool> waiting{false};
+  if (waiting.exchange(true)) return;
+  operation_queue::Post("查找英雄和冲突", [&ui] {
+    waiting = false;
+    const std::string game = paths::GameFolder();
+    if (game.empty()) return;
+    // A second at a time: the refresh this asks for brings the next turn,
+    // behind whatever the player asked for meanwhile.
+    const std::vector<std::string> listed = game_paths::ListedPackages(game);
+    std::vector<std::string> paths;
+    for (const std::string& name : listed) paths.push_back(game_paths::SkinPath(game, name));
+    contents_cache::Shared().KeepOnly(paths);
+    bool finished = true;
+    size_t heroes = hero_discovery::FindMissing(game, listed, kDiscoveryBudgetMs, &finished);
+    bool marks = content_conflicts::Update(game);
+    if (heroes > 0 || marks || !finished) ui.RefreshList();
+  });
+}
+
+void RemoveMissingLine(PackageUi& ui, std::string name) {
+  Queue(ui, "删除挂载行 " + name, [&ui, name = std::move(name)] { mount_check_fixes::RemoveMissingLine(ui, name); });
+}
+
+void MergeDuplicateLines(PackageUi& ui, std::string name) {
+  Queue(ui, "合并挂载行 " + name, [&ui, name = std::move(name)] { mount_check_fixes::MergeDuplicateLines(ui, name); });
 }
 
 void Startup(PackageUi& ui) {

@@ -92,6 +92,18 @@ void RestoreHeroData(packages::PackageUi& ui, champion_backup::Backup backup);
 // operation, so it never overlaps one.
 void Startup(packages::PackageUi& ui);
 
+// After every refresh of the skin list: finds the champions of packages
+// without one (hero_discovery.h) and works out the conflicts at the files
+// the game loads (content_conflicts::Update), on the operation worker; the
+// list is refreshed again when either changed. A call while one is waiting
+// to run is taken into it.
+void AfterRefresh(packages::PackageUi& ui);
+
+// 工具 "检查挂载": its fixes that change the mount list (mount_check_fixes.h);
+// its "暂停…" is Pause.
+void RemoveMissingLine(packages::PackageUi& ui, std::string name);
+void MergeDuplicateLines(packages::PackageUi& ui, std::string name);
+
 // From the main window's destroy handler: empties the scratch folder when no
 // operation is running or waiting, and lets no queued operation start
 // afterwards. Never waits.

@@ -18,9 +18,12 @@
 #include "packages/batch_import.h"
 #include "packages/champion_backup.h"
 #include "packages/character_snapshot.h"
+#include "packages/content_conflicts.h"
+#include "packages/contents_cache.h"
 #include "packages/drop_text.h"
 #include "packages/hero_names.h"
 #include "packages/mount_switch.h"
+#include "packages/package_refusal.h"
 #include "packages/progress_report.h"
 #include "packages/scratch_folder.h"
 
@@ -53,6 +56,19 @@ std::string ImportedWhileTheGameRunsStatus(const std::vector<std::string>& names
 
 std::string ConflictQuestionText(std::string_view mountedPackage) {
   return "已挂载同一英雄的皮肤包：" + std::string(mountedPackage) + "，是否暂停它？";
+}
+
+namespace {
+
+std::string HeroWords(const std::string& hero) { return hero.empty() ? "未知英雄" : hero; }
+
+}  // namespace
+
+std::string ConflictQuestionText(const packages::ConflictPair& pair) {
+  if (pair.sameHero) return ConflictQuestionText(pair.first);
+  return "已挂载的皮肤包：" + pair.first + "（" + HeroWords(pair.firstHero) + "）与新皮肤包（" +
+         HeroWords(pair.secondHero) + "）有 " + std::to_string(pair.differingFiles) +
+         " 个同名文件，游戏只会显示其中一个，是否暂停它？";
 }
 
 std::vector<std::string> MountedPackagesOfHero(const std::string& game, std::string_view heroDisplayName) {
@@ -123,8 +139,10 @@ void RefuseIncompatible(PackageUi& ui) {
 
 // The worker part: the package is unpacked into the scratch folder and holds
 // a Character folder.
+// `damagedEntry`: the first entry of a package whose only fault is a wrong
+// CRC-32, which goes in only on the player's word.
 void Import(PackageUi& ui, const std::string& path, const ConflictAnswers* answers,
-            progress_report::Report& report) {
+            progress_report::Report& report, const std::string& damagedEntry) {
   const std::string game = paths::GameFolder();
   const std::string scratch = scratch_folder::Path();
   std::string characters = scratch + "\\Game\\DATA\\Characters";
@@ -144,12 +162,18 @@ void Import(PackageUi& ui, const std::string& path, const ConflictAnswers* answe
     ui.Show(kAlreadyThere, packages::kErrorBox);
     return;
   }
-  // A second package of a champion that has one mounted: the player decides
-  // whether the first is paused, then the drop comes back with the answers.
-  const std::vector<std::string> sameHero = MountedPackagesOfHero(game, hero_names::DisplayName(hero));
-  if (!sameHero.empty() && !answers) {
+  // A second package of a champion that has one mounted, or one that holds
+  // files a mounted package holds otherwise: the player decides whether the
+  // mounted one is paused, then the drop comes back with the answers.
+  packages::ConflictQuestion conflicts = content_conflicts::DropQuestion(game, path, {{path, name, hero}});
+  if (!conflicts.pairs.empty() && !answers) {
     scratch_folder::Reset();
-    ui.AskAboutConflicts({path, sameHero});
+    ui.AskAboutConflicts(std::move(conflicts));
+    return;
+  }
+  // Asked once the conflicts are answered, so that it is asked only once.
+  if (!damagedEntry.empty() && !package_refusal::AskImportAnyway(ui, name, damagedEntry)) {
+    scratch_folder::Reset();
     return;
   }
   // The copy comes before anything of the game changes, so that a package
@@ -168,7 +192,7 @@ void Import(PackageUi& ui, const std::string& path, const ConflictAnswers* answe
     scratch_folder::Reset();
     return;
   }
-  if (!MountPackages(game, {name}, PausedBy(answers, sameHero))) {
+  if (!MountPackages(game, {name}, PausedBy(answers, conflicts.mountedSameHero))) {
     files::Delete(target);
     champion.Undo();
     ui.Show(kMountFailed, packages::kErrorBox);
@@ -179,6 +203,8 @@ void Import(PackageUi& ui, const std::string& path, const ConflictAnswers* answe
   // the import journalled and mounted, and finishes it.
   settings::Write(settings::HeroNameFile(), name, settings::kKey, hero_names::DisplayName(hero));
   champion.Commit();
+  // The check lists it as damaged while the file stays as it is.
+  if (!damagedEntry.empty()) contents_cache::Shared().NoteDamaged(target, damagedEntry);
   character_snapshot::Restore(game);
   ui.RefreshList();
   if (ui.GameRunning()) ui.ShowStatus(ImportedWhileTheGameRunsStatus({name}));
@@ -199,13 +225,26 @@ void ImportOne(PackageUi& ui, const std::string& path, const ConflictAnswers* an
   // A large package shows how far its check and its copy have come.
   progress_report::Report report(ui, "正在导入 " + PackageName(path),
                                  files::Size(path) >= progress_report::Report::kLargeBytes);
-  if (archive_extraction::Extract(path, scratch + "\\", archive_extraction::Writing::FoldersOnly, report.Step(0, 50)) !=
-          archive_extraction::Outcome::kOk ||
-      !HoldsCharacterFolder(scratch)) {
+  archive_extraction::Failure failure;
+  archive_extraction::Extract(path, scratch + "\\", archive_extraction::Writing::FoldersOnly, report.Step(0, 50),
+                              &failure);
+  // A damaged or hostile package is refused with its first bad entry and
+  // what is wrong with it; the incompatibility message stays for an archive
+  // that cannot be read at all and for a wrong layout.
+  const bool checksumOnly = failure.outcome == archive_extraction::Outcome::kDamaged && failure.checksumOnly;
+  if (failure.outcome != archive_extraction::Outcome::kOk && !checksumOnly &&
+      !package_refusal::Words(failure).empty()) {
+    bool unreadable = failure.outcome == archive_extraction::Outcome::kUnreadable;
+    ui.Show(package_refusal::Refusal(PackageName(path), failure, kIncompatible),
+            unreadable ? packages::kPlainBox : packages::kErrorBox);
+    scratch_folder::Reset();
+    return;
+  }
+  if ((failure.outcome != archive_extraction::Outcome::kOk && !checksumOnly) || !HoldsCharacterFolder(scratch)) {
     RefuseIncompatible(ui);
     return;
   }
-  Import(ui, path, answers, report);
+  Import(ui, path, answers, report, checksumOnly ? failure.entry : std::string());
 }
 
 void HandleDrop(PackageUi& ui, std::string_view droppedText, const ConflictAnswers* answers) {

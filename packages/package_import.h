@@ -41,6 +41,10 @@ std::string ImportedWhileTheGameRunsStatus(const std::vector<std::string>& names
 
 // The question of a conflict, one per mounted package.
 std::string ConflictQuestionText(std::string_view mountedPackage);
+// The same for one pair of a drop's question (packages::ConflictQuestion),
+// the mounted package first: the question above for one champion, else
+// the two heroes and how many files they share.
+std::string ConflictQuestionText(const packages::ConflictPair& pair);
 
 // The mounted packages (still in the Skins folder) whose recorded champion is
 // `heroDisplayName`; none for an empty name.

@@ -3,6 +3,7 @@
 // thread; the window implements them without blocking on its own thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,11 +18,29 @@ inline constexpr unsigned kInfoBox = 64;      // MB_OK | MB_ICONINFORMATION
 inline constexpr unsigned kSecondButtonDefault = 256;  // MB_DEFBUTTON2: No, for a question that destroys
 inline constexpr int kYes = 6;                // IDYES
 
-// A drop would mount packages of champions that already have a package
-// mounted: the window asks about each of those, on its own thread.
+// Two packages that would fight over the game's files: both for one
+// champion, or holding files at the same paths with different contents.
+struct ConflictPair {
+  std::string first, second;          // package names
+  std::string firstHero, secondHero;  // display names; empty when unknown
+  bool sameHero = false;
+  size_t differingFiles = 0;  // paths both hold with different contents
+  // The first of those paths, for the check's details; a question names
+  // packages and heroes only.
+  std::vector<std::string> paths;
+};
+
+// A drop would mount packages that conflict with mounted ones (or with each
+// other): the window asks about them, on its own thread.
 struct ConflictQuestion {
   std::string droppedText;
+  // The packages a Yes pauses: the mounted ones the drop conflicts with
+  // (for a batch also the later one of two dropped packages that conflict,
+  // which is then imported without being mounted).
   std::vector<std::string> mountedSameHero;
+  // Every conflicting pair, a dropped package second (for a pair of two
+  // dropped packages, the later one second).
+  std::vector<ConflictPair> pairs;
 };
 
 struct PackageUi {

@@ -137,4 +137,37 @@ TEST(MountedPackagesTest, NamesEachMountLineOnceAndKeepsTheGamesLines) {
   EXPECT_EQ(mount_list::MountedPackages("\r\nSkins\\\r\n"), std::vector<std::string>{});
 }
 
+// The check's view of the lines: repeats kept, and the fix that makes one
+// line of them.
+TEST(MountLineNamesTest, KeepsRepeatsAsSpelled) {
+  EXPECT_EQ(mount_list::MountLineNames("Aatrox.zip\r\nSkins\\a.zip\r\nskins\\A.ZIP\r\nSkins\\a.zip"),
+            (std::vector<std::string>{"a.zip", "A.ZIP", "a.zip"}));
+}
+
+struct KeepFirstCase : test_support::NamedCase {
+  std::string text;
+  std::string package;
+  std::string kept;
+};
+
+class KeepFirstMountLineTest : public testing::TestWithParam<KeepFirstCase> {};
+
+TEST_P(KeepFirstMountLineTest, LeavesOneLine) {
+  const KeepFirstCase& c = GetParam();
+  std::string kept = mount_list::KeepFirstMountLine(c.text, c.package);
+  EXPECT_EQ(kept, c.kept);
+  EXPECT_TRUE(mount_list::IsMounted(kept, c.package) || !mount_list::IsMounted(c.text, c.package));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeepFirstMountLineTest,
+    testing::Values(
+        KeepFirstCase{{"TwiceInARow"}, "x\r\nSkins\\a.zip\r\nSkins\\a.zip\r\n", "a.zip", "x\r\nSkins\\a.zip\r\n"},
+        KeepFirstCase{{"OtherCaseLater"}, "Skins\\a.zip\r\ny\r\nSKINS\\A.ZIP", "a.zip", "Skins\\a.zip\r\ny"},
+        KeepFirstCase{{"FirstSpellingKept"}, "Skins\\A.zip\r\nSkins\\a.zip\r\n", "a.zip", "Skins\\A.zip\r\n"},
+        KeepFirstCase{{"LongerNameStays"}, "Skins\\a.zip\r\nSkins\\a.zip.zip\r\nSkins\\a.zip\r\n", "a.zip",
+                      "Skins\\a.zip\r\nSkins\\a.zip.zip\r\n"},
+        KeepFirstCase{{"SingleLineUnchanged"}, "x\r\nSkins\\a.zip", "a.zip", "x\r\nSkins\\a.zip"}),
+    test_support::CaseName());
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+
 #include "tests/packages/package_fixture.h"
 #include "tests/support/named_case.h"
 
@@ -202,6 +204,125 @@ TEST_F(ExtractionTest, WholeFilesKeepTheOldFileWhenTheNewOneIsDamaged) {
   EXPECT_EQ(Extract(path, Destination(), Writing::WholeFiles), Outcome::kDamaged);
   EXPECT_EQ(ReadBytes(Destination() + "\\table.csv"), "old table");
   EXPECT_FALSE(FileExists(Destination() + "\\table.csv.extracting"));
+}
+
+// Damage that the data shows, told apart for the refusal box: which entry,
+// and whether the only fault is a wrong checksum (the data inflates whole
+// to its stated size). Looking at a layout goes on past such entries, so a
+// later fault of another kind is still found.
+class ExtractionFailureTest : public ExtractionTest {
+ protected:
+  // An archive of `entries` with the bytes of `flip` changed in the file.
+  std::string Flipped(const std::vector<ZipEntry>& entries, const std::vector<std::string>& flip) {
+    std::string path = Archive(entries);
+    std::string bytes = ReadBytes(path);
+    for (const std::string& data : flip) {
+      size_t at = bytes.find(data);
+      EXPECT_NE(at, std::string::npos);
+      bytes[at + 2] ^= 0x20;
+    }
+    EXPECT_TRUE(test_support::WriteBytes(path, bytes));
+    return path;
+  }
+};
+
+TEST_F(ExtractionFailureTest, ChecksumOnlyNamesTheFirstAndLooksAtTheRest) {
+  const std::string one = "first stored entry to be flipped";
+  const std::string two = "second stored entry to be flipped";
+  std::string path = Flipped({{"DATA/ok.txt", "fine"}, {"DATA/one.txt", one, false}, {"DATA/two.txt", two, false},
+                              {"DATA/Later/last.txt", "fine"}},
+                             {one, two});
+  archive_extraction::Failure failure;
+  EXPECT_EQ(Extract(path, Destination(), Writing::FoldersOnly, {}, &failure), Outcome::kDamaged);
+  EXPECT_EQ(failure.outcome, Outcome::kDamaged);
+  EXPECT_EQ(failure.entry, "DATA/one.txt");
+  EXPECT_TRUE(failure.checksumOnly);
+  // Every folder was made, as for a whole package.
+  EXPECT_TRUE(FolderExists(Destination() + "\\DATA\\Later"));
+
+  // Writing files stops at the first: nothing damaged is ever written.
+  EXPECT_EQ(Extract(path, Scratch() + "\\written", Writing::Direct, {}, &failure), Outcome::kDamaged);
+  EXPECT_EQ(failure.entry, "DATA/one.txt");
+  EXPECT_FALSE(FileExists(Scratch() + "\\written\\DATA\\one.txt"));
+}
+
+TEST_F(ExtractionFailureTest, AnotherFaultAfterAChecksumIsNotChecksumOnly) {
+  const std::string one = "stored entry to be flipped";
+  std::string path = Flipped({{"DATA/one.txt", one, false}, {"../escape.txt", "x"}}, {one});
+  archive_extraction::Failure failure;
+  EXPECT_EQ(Extract(path, Destination(), Writing::FoldersOnly, {}, &failure), Outcome::kUnsafeEntry);
+  EXPECT_EQ(failure.entry, "../escape.txt");
+  EXPECT_FALSE(failure.checksumOnly);
+}
+
+TEST_F(ExtractionFailureTest, DataThatCannotBeInflatedIsNotChecksumOnly) {
+  std::string data;
+  for (int i = 0; i < 5000; ++i) data += std::to_string(i * 31) + ",";
+  std::string path = Archive({{"DATA/damaged.txt", data, true}});
+  std::string bytes = ReadBytes(path);
+  for (size_t i = 0; i < 16; ++i) bytes[30 + 16 + 8 + i] = static_cast<char>(0xFF);
+  ASSERT_TRUE(test_support::WriteBytes(path, bytes));
+  archive_extraction::Failure failure;
+  EXPECT_EQ(Extract(path, Destination(), Writing::FoldersOnly, {}, &failure), Outcome::kDamaged);
+  EXPECT_EQ(failure.entry, "DATA/damaged.txt");
+  EXPECT_FALSE(failure.checksumOnly);
+}
+
+TEST_F(ExtractionFailureTest, ArchiveThatCannotBeOpenedNamesNoEntry) {
+  std::string notZip = Outside("not.zip");
+  ASSERT_TRUE(test_support::WriteBytes(notZip, "Rar!"));
+  archive_extraction::Failure failure{Outcome::kDamaged, "stale", true};
+  EXPECT_EQ(Extract(notZip, Destination(), Writing::FoldersOnly, {}, &failure), Outcome::kUnreadable);
+  EXPECT_EQ(failure.outcome, Outcome::kUnreadable);
+  EXPECT_EQ(failure.entry, "");
+  EXPECT_FALSE(failure.checksumOnly);
+  EXPECT_EQ(Extract(Archive({{"a.txt", "a"}}), Destination(), Writing::FoldersOnly, {}, &failure), Outcome::kOk);
+  EXPECT_EQ(failure.outcome, Outcome::kOk);
+}
+
+// The progress of a large entry moves with its data, from the place of its
+// data in the file (not from the archive's directory at its end).
+TEST_F(ExtractionTest, ProgressFollowsTheData) {
+  std::string big(4u << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 7919) % 251);
+  std::string path = Archive({{"DATA/big.bin", big, false}});
+  std::vector<uint64_t> seen;
+  ASSERT_EQ(Extract(path, Destination(), Writing::FoldersOnly, [&](uint64_t done, uint64_t) { seen.push_back(done); }),
+            Outcome::kOk);
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_LT(seen.front(), big.size() / 2);
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+}
+
+// The check's pass over a mounted package's data: the first bad entry,
+// or a stop when the caller says so.
+TEST_F(ExtractionFailureTest, VerifyFindsDamageAndStopsWhenAsked) {
+  const std::string one = "stored entry to be flipped";
+  std::string path = Flipped({{"DATA/ok.txt", "fine"}, {"DATA/one.txt", one, false}}, {one});
+  archive_extraction::Verification verified = archive_extraction::Verify(path);
+  EXPECT_FALSE(verified.cancelled);
+  EXPECT_EQ(verified.failure.outcome, Outcome::kDamaged);
+  EXPECT_EQ(verified.failure.entry, "DATA/one.txt");
+  EXPECT_TRUE(verified.failure.checksumOnly);
+
+  std::string big(3u << 20, 'x');
+  std::string good = Outside("good.zip");
+  ASSERT_TRUE(MakeZip(good, {{"DATA/a.bin", big, false}, {"DATA/b.bin", big, true}}));
+  uint64_t last = 0;
+  verified = archive_extraction::Verify(good, [&](uint64_t done, uint64_t total) {
+    EXPECT_GE(done, last);
+    EXPECT_LE(done, total);
+    last = done;
+    return true;
+  });
+  EXPECT_EQ(verified.failure.outcome, Outcome::kOk);
+  EXPECT_EQ(last, test_support::ReadBytes(good).size());
+
+  int asked = 0;
+  verified = archive_extraction::Verify(good, [&](uint64_t, uint64_t) { return ++asked < 2; });
+  EXPECT_TRUE(verified.cancelled);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(archive_extraction::Verify(Outside("missing.zip")).failure.outcome, Outcome::kUnreadable);
 }
 
 }  // namespace

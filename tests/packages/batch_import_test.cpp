@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "base/mount_list.h"
+#include "packages/contents_cache.h"
 #include "packages/drop_text.h"
 #include "packages/package_import.h"
+#include "packages/package_refusal.h"
 #include "tests/packages/package_fixture.h"
 
 namespace {
@@ -27,7 +30,8 @@ class BatchImportTest : public test_packages::PackageTest {
   }
 };
 
-TEST_F(BatchImportTest, ImportsAllInOrderWithoutHeroNames) {
+// Each package's champion is recorded as a single import records it.
+TEST_F(BatchImportTest, ImportsAllInOrderAndRecordsTheirHeroes) {
   std::string a = MakePackage("a.zip", PackageEntries("Game/DATA", "Ahri"));
   std::string b = MakePackage("b.zip", PackageEntries("DATA", "Aatrox"));
   auto expected = GameFiles();
@@ -39,8 +43,8 @@ TEST_F(BatchImportTest, ImportsAllInOrderWithoutHeroNames) {
   EXPECT_EQ(ui_.refreshes(), 1);
   // Loose champion files stay: the batch clears no data folder.
   EXPECT_EQ(GameFiles(), expected);
-  EXPECT_EQ(HeroOf("a.zip"), "<none>");
-  EXPECT_EQ(HeroOf("b.zip"), "<none>");
+  EXPECT_EQ(HeroOf("a.zip"), "九尾妖狐 - 阿狸");
+  EXPECT_EQ(HeroOf("b.zip"), "暗裔剑魔 - 亚托克斯");
   EXPECT_EQ(ScratchEntries(), std::vector<std::string>{});
 }
 
@@ -70,29 +74,108 @@ TEST_F(BatchImportTest, NonZipArchiveStopsAll) {
   ASSERT_TRUE(test_support::WriteBytes(b, "not an archive"));
   auto before = GameFiles();
   Drop({a, b});
-  ExpectRefused(batch_import::kNotAllValid, before);
+  // The words players know, then the package and what is wrong with it.
+  ExpectRefused(std::string(batch_import::kNotAllValid) + "\r\n\r\n" +
+                    package_refusal::Detail("b.zip", {archive_extraction::Outcome::kUnreadable, "", false}),
+                before);
 }
 
-// A good package dropped with a hostile or damaged one is not imported either.
+// A good package dropped with a hostile or damaged one is not imported
+// either; the box names the bad one.
 TEST_F(BatchImportTest, HostileOrDamagedPackageStopsAll) {
   std::string a = MakePackage("a.zip", PackageEntries("DATA", "Ahri"));
   auto hostile = PackageEntries("DATA", "Aatrox");
   hostile.push_back({"..\\..\\escape.txt", "x"});
   std::string b = MakePackage("b.zip", hostile);
-  const std::string damaged = "stored bytes that get damaged";
+  // A stored entry whose stated size is more than it holds: it ends early.
+  const std::string data = "stored bytes that end early";
   auto broken = PackageEntries("DATA", "Zed");
-  broken.push_back({"DATA/Characters/Zed/zed.dds", damaged, false});
+  broken.push_back({"DATA/Characters/Zed/zed.dds", data, false});
   std::string c = MakePackage("c.zip", broken);
   std::string bytes = ReadBytes(c);
-  bytes[bytes.find(damaged) + 2] ^= 0x20;
+  size_t central = bytes.find("PK\x01\x02");
+  size_t local = bytes.rfind("PK\x03\x04", bytes.find(data));
+  size_t entry = bytes.rfind("PK\x01\x02");  // the last entry's directory record
+  ASSERT_NE(central, std::string::npos);
+  bytes[local + 22] = static_cast<char>(bytes[local + 22] + 1);
+  bytes[entry + 24] = static_cast<char>(bytes[entry + 24] + 1);
   ASSERT_TRUE(test_support::WriteBytes(c, bytes));
   auto before = GameFiles();
-  for (const std::string& bad : {b, c}) {
+  for (const auto& [bad, entryName, outcome] :
+       {std::tuple{b, std::string("..\\..\\escape.txt"), archive_extraction::Outcome::kUnsafeEntry},
+        std::tuple{c, std::string("DATA/Characters/Zed/zed.dds"), archive_extraction::Outcome::kDamaged}}) {
     ui_.Clear();
     Drop({a, bad});
-    ExpectRefused(batch_import::kNotAllValid, before);
+    ExpectRefused(std::string(batch_import::kNotAllValid) + "\r\n\r\n" +
+                      package_refusal::Detail(package_import::PackageName(bad), {outcome, entryName, false}),
+                  before);
     EXPECT_EQ(ScratchEntries(), std::vector<std::string>{});
   }
+}
+
+// Packages whose only fault is a wrong checksum: one question for the
+// batch, No the default; No imports nothing, Yes the whole batch as it is.
+TEST_F(BatchImportTest, ChecksumOnlyPackagesAreAskedAboutOnce) {
+  std::string a = MakePackage("a.zip", PackageEntries("DATA", "Ahri"));
+  const std::string data = "stored bytes whose checksum will not match";
+  auto entries = PackageEntries("DATA", "Zed");
+  entries.push_back({"DATA/Characters/Zed/flipped.dds", data, false});
+  std::string c = MakePackage("c.zip", entries);
+  std::string bytes = ReadBytes(c);
+  bytes[bytes.find(data) + 1] ^= 0x20;
+  ASSERT_TRUE(test_support::WriteBytes(c, bytes));
+  auto before = GameFiles();
+  ui_.answer = IDNO;
+  Drop({a, c});
+  const Shown question{package_refusal::BatchImportAnywayQuestion({{"c.zip", "DATA/Characters/Zed/flipped.dds"}}),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2};
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>{question});
+  EXPECT_EQ(GameFiles(), before);
+  EXPECT_EQ(ScratchEntries(), std::vector<std::string>{});
+
+  ui_.Clear();
+  ui_.answer = IDYES;
+  Drop({a, c});
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>{question});
+  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nYasuo.zip\r\nSkins\\a.zip\r\nSkins\\c.zip");
+  EXPECT_EQ(contents_cache::Shared().DamagedEntry(Skin("c.zip")), "DATA/Characters/Zed/flipped.dds");
+  EXPECT_EQ(contents_cache::Shared().DamagedEntry(Skin("a.zip")), "");
+}
+
+// Two packages of one champion in one drop conflict with each other: one
+// question; Yes imports both and mounts only the first, No mounts both.
+TEST_F(BatchImportTest, TwoPackagesOfOneChampionAskOnce) {
+  std::string a = MakePackage("a.zip", PackageEntries("DATA", "Ahri", "first"));
+  std::string b = MakePackage("b.zip", PackageEntries("Game/DATA", "Ahri", "second"));
+  std::string z = MakePackage("z.zip", PackageEntries("DATA", "Zed"));
+  auto before = GameFiles();
+  Drop({a, b, z});
+  ASSERT_EQ(ui_.conflicts().size(), 1u);
+  const packages::ConflictQuestion question = ui_.conflicts()[0];
+  EXPECT_EQ(question.mountedSameHero, std::vector<std::string>{"b.zip"});
+  ASSERT_EQ(question.pairs.size(), 1u);
+  EXPECT_EQ(question.pairs[0].first, "a.zip");
+  EXPECT_EQ(question.pairs[0].second, "b.zip");
+  EXPECT_TRUE(question.pairs[0].sameHero);
+  EXPECT_EQ(question.pairs[0].differingFiles, 1u);  // the texture, with other bytes
+  std::string asked = batch_import::ConflictQuestionText(question.pairs);
+  EXPECT_NE(asked.find("a.zip（九尾妖狐 - 阿狸）与 b.zip（九尾妖狐 - 阿狸）：1 个同名文件"), std::string::npos) << asked;
+  EXPECT_EQ(asked.find(".dds"), std::string::npos) << asked;
+  EXPECT_EQ(GameFiles(), before);
+
+  package_import::ConflictAnswers pause{question.mountedSameHero};
+  package_import::HandleDrop(ui_, drop_text::FromPaths({a, b, z}), &pause);
+  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nYasuo.zip\r\nSkins\\a.zip\r\nSkins\\z.zip");
+  EXPECT_TRUE(FileExists(Skin("b.zip")));
+  EXPECT_EQ(HeroOf("b.zip"), "九尾妖狐 - 阿狸");
+}
+
+TEST_F(BatchImportTest, KeepingBothMountsBoth) {
+  std::string a = MakePackage("a.zip", PackageEntries("DATA", "Ahri", "first"));
+  std::string b = MakePackage("b.zip", PackageEntries("DATA", "Ahri", "second"));
+  package_import::ConflictAnswers keepBoth;
+  package_import::HandleDrop(ui_, drop_text::FromPaths({a, b}), &keepBoth);
+  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nYasuo.zip\r\nSkins\\a.zip\r\nSkins\\b.zip");
 }
 
 // The mount list held open by the game: the batch's copies are taken back.

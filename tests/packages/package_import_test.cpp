@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "base/mount_list.h"
 #include "packages/champion_backup.h"
+#include "packages/contents_cache.h"
+#include "packages/package_refusal.h"
 #include "tests/packages/package_fixture.h"
 #include "tests/support/named_case.h"
 
@@ -123,19 +126,36 @@ TEST_P(PackageRefusal, ShowsItsMessageAndChangesNothing) {
 
 const Shown kIncompatible{std::string(package_import::kIncompatible), packages::kPlainBox};
 
+// The refusal of a damaged package: what is wrong, with which entry.
+Shown Refused(std::string package, archive_extraction::Outcome outcome, std::string entry) {
+  archive_extraction::Failure failure{outcome, std::move(entry), false};
+  bool unreadable = outcome == archive_extraction::Outcome::kUnreadable;
+  return {package_refusal::Refusal(package, failure, package_import::kIncompatible),
+          unreadable ? packages::kPlainBox : packages::kErrorBox};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PackageRefusal,
     testing::Values(
         RefusalCase{{"rar_after_zip"}, "skin.zip.rar", PackageEntries("DATA", "Ahri"),
                     {std::string(package_import::kNotZip), packages::kErrorBox}},
-        RefusalCase{{"not_a_zip_archive"}, "fake.zip", {}, kIncompatible},
+        // The incompatibility message that a non-archive has always had, with
+        // the cause below it.
+        RefusalCase{{"not_a_zip_archive"}, "fake.zip", {}, Refused("fake.zip", archive_extraction::Outcome::kUnreadable, "")},
         RefusalCase{{"wrong_layout"}, "wrong.zip", PackageEntries("Stuff", "Ahri"), kIncompatible},
         RefusalCase{{"no_champion_folder"}, "empty.zip", {{"DATA/Characters/readme.txt", "no champion here"}},
                     kIncompatible},
         RefusalCase{{"no_champion_folder_game_layout"}, "empty2.zip", {{"Game/DATA/Characters/", ""}}, kIncompatible},
         RefusalCase{{"only_dot_folder"}, "dot.zip", {{"DATA/Characters/.git/x", "x"}}, kIncompatible},
         RefusalCase{{"control_byte_in_a_name"}, "tab.zip",
-                    {{"DATA/Characters/Ahri/a.dds", "a"}, {"DATA/Characters/Ahri/b\tc.dds", "b"}}, kIncompatible}),
+                    {{"DATA/Characters/Ahri/a.dds", "a"}, {"DATA/Characters/Ahri/b\tc.dds", "b"}},
+                    Refused("tab.zip", archive_extraction::Outcome::kUnsafeEntry, "DATA/Characters/Ahri/b\tc.dds")},
+        RefusalCase{{"traversal_name"}, "escape.zip",
+                    {{"DATA/Characters/Ahri/a.dds", "a"}, {"../../英雄联盟/Game/ClientZips.txt", "overwritten"}},
+                    Refused("escape.zip", archive_extraction::Outcome::kUnsafeEntry, "../../英雄联盟/Game/ClientZips.txt")},
+        RefusalCase{{"name_not_in_code_page"}, "emoji.zip",
+                    {{"DATA/Characters/Ahri/a.dds", "a"}, {"DATA/Characters/Ahri/\xF0\x9F\x98\x80.dds", "b", true, true}},
+                    Refused("emoji.zip", archive_extraction::Outcome::kNameNotGbk, "DATA/Characters/Ahri/??.dds")}),
     test_support::CaseName());
 
 TEST_F(PackageImportTest, SecondDropOfTheSamePackageIsRefused) {
@@ -163,30 +183,92 @@ TEST_F(PackageImportTest, FailedCopyIsReportedAndNothingIsMounted) {
 }
 
 // A package with one entry that would land outside its folder, or with one
-// damaged entry, is refused whole: nothing of it is imported.
+// entry whose data cannot be inflated, is refused whole, no question asked:
+// nothing of it is imported.
 TEST_F(PackageImportTest, HostileOrDamagedPackageIsRefusedWhole) {
   for (const char* kind : {"escape", "damaged"}) {
     auto entries = PackageEntries("DATA", "Ahri");
-    const std::string damaged = "these stored bytes will be damaged";
+    std::string damaged;
+    for (int i = 0; i < 3000; ++i) damaged += std::to_string(i * 7) + ";";
     if (std::string(kind) == "escape") {
       entries.push_back({"../../英雄联盟/Game/ClientZips.txt", "overwritten"});
     } else {
-      entries.push_back({"DATA/Characters/Ahri/damaged.dds", damaged, false});
+      entries.push_back({"DATA/Characters/Ahri/damaged.dds", damaged, true});
     }
     std::string path = MakePackage(std::string(kind) + ".zip", entries);
     std::string bytes = ReadBytes(path);
-    if (size_t at = bytes.find(damaged); at != std::string::npos) {
-      bytes[at + 3] ^= 0x20;
+    if (std::string(kind) == "damaged") {
+      // Inside the last entry's deflated data, which then cannot be inflated.
+      size_t at = bytes.rfind("DATA/Characters/Ahri/damaged.dds", bytes.find("PK\x01\x02")) + 40;
+      for (size_t i = 0; i < 16; ++i) bytes[at + i] = static_cast<char>(0xFF);
       ASSERT_TRUE(test_support::WriteBytes(path, bytes));
     }
     auto before = GameFiles();
     ui_.Clear();
+    ui_.answer = IDYES;
     HandleDrop(ui_, path);
-    EXPECT_EQ(ui_.shown(), std::vector<Shown>{kIncompatible}) << kind;
+    ASSERT_EQ(ui_.shown().size(), 1u) << kind;
+    EXPECT_EQ(ui_.shown()[0].flags, packages::kErrorBox) << kind;
+    EXPECT_NE(ui_.shown()[0].text.find(std::string(kind) == "escape" ? package_refusal::kUnsafeNameWords
+                                                                      : package_refusal::kChecksumWords),
+              std::string::npos)
+        << ui_.shown()[0].text;
     EXPECT_EQ(GameFiles(), before) << kind;
     EXPECT_EQ(ScratchEntries(), std::vector<std::string>{}) << kind;
     EXPECT_EQ(StrayEntries(), std::vector<std::string>{}) << kind;
   }
+}
+
+// A package whose only fault is a wrong checksum on an entry may go in on
+// the player's word: asked with No as the default; No changes nothing, Yes
+// imports it as it is and the check will list it as damaged.
+TEST_F(PackageImportTest, ChecksumOnlyPackageIsAskedAbout) {
+  auto entries = PackageEntries("DATA", "Ahri");
+  const std::string data = "stored bytes whose checksum will not match";
+  entries.push_back({"DATA/Characters/Ahri/flipped.dds", data, false});
+  std::string path = MakePackage("crc.zip", entries);
+  std::string bytes = ReadBytes(path);
+  bytes[bytes.find(data) + 4] ^= 0x20;
+  ASSERT_TRUE(test_support::WriteBytes(path, bytes));
+
+  auto before = GameFiles();
+  ui_.answer = IDNO;
+  HandleDrop(ui_, path);
+  ASSERT_EQ(ui_.shown().size(), 1u);
+  EXPECT_EQ(ui_.shown()[0], (Shown{package_refusal::ImportAnywayQuestion("crc.zip", "DATA/Characters/Ahri/flipped.dds"),
+                                   MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2}));
+  EXPECT_EQ(GameFiles(), before);
+  EXPECT_EQ(ScratchEntries(), std::vector<std::string>{});
+
+  ui_.Clear();
+  ui_.answer = IDYES;
+  HandleDrop(ui_, path);
+  EXPECT_EQ(ui_.shown().size(), 1u);
+  EXPECT_EQ(ReadBytes(Skin("crc.zip")), bytes);
+  EXPECT_TRUE(mount_list::IsMounted(ReadBytes(MountList()), "crc.zip"));
+  EXPECT_EQ(HeroOf("crc.zip"), "九尾妖狐 - 阿狸");
+  EXPECT_EQ(contents_cache::Shared().DamagedEntry(Skin("crc.zip")), "DATA/Characters/Ahri/flipped.dds");
+}
+
+// Asked after the conflict question, in the run that imports: once.
+TEST_F(PackageImportTest, ChecksumQuestionComesOnceAfterTheConflicts) {
+  HandleDrop(ui_, MakePackage("a.zip", PackageEntries("DATA", "Ahri", "first")));
+  auto entries = PackageEntries("DATA", "Ahri", "second");
+  const std::string data = "stored bytes whose checksum will not match";
+  entries.push_back({"DATA/Characters/Ahri/flipped.dds", data, false});
+  std::string path = MakePackage("b.zip", entries);
+  std::string bytes = ReadBytes(path);
+  bytes[bytes.find(data) + 4] ^= 0x20;
+  ASSERT_TRUE(test_support::WriteBytes(path, bytes));
+  ui_.Clear();
+  HandleDrop(ui_, path);
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>{});
+  ASSERT_EQ(ui_.conflicts().size(), 1u);
+  package_import::ConflictAnswers keepBoth;
+  HandleDrop(ui_, path, &keepBoth);
+  ASSERT_EQ(ui_.shown().size(), 1u);
+  EXPECT_NE(ui_.shown()[0].text.find("仍要导入吗？"), std::string::npos);
+  EXPECT_TRUE(test_support::FileExists(Skin("b.zip")));
 }
 
 // Loose files in the champion's data folder go into its backup, not away.
@@ -229,8 +311,10 @@ TEST_F(PackageImportTest, ImportThatCannotFinishLeavesTheGameAsItWas) {
 TEST_F(PackageImportTest, DropsOnDifferentDrivesReadAsOneFile) {
   std::string a = MakePackage("a.zip", PackageEntries("DATA", "Ahri"));
   auto before = GameFiles();
+  std::string flattened = a + "D:\\b.zip";
   HandleDrop(ui_, a + "\r\nD:\\b.zip\r\n");
-  EXPECT_EQ(ui_.shown(), std::vector<Shown>{kIncompatible});
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>{Refused(package_import::PackageName(flattened),
+                                                    archive_extraction::Outcome::kUnreadable, "")});
   EXPECT_EQ(GameFiles(), before);
 }
 
@@ -264,6 +348,39 @@ TEST_F(PackageImportTest, AnsweringNoKeepsBothMounted) {
   ui_.Clear();
   HandleDrop(ui_, MakePackage("c.zip", PackageEntries("DATA", "Aatrox")));
   EXPECT_TRUE(ui_.conflicts().empty());
+}
+
+// A package of another champion that replaces a file a mounted package
+// replaces with other bytes conflicts too; the same bytes do not.
+TEST_F(PackageImportTest, SharedFileOfAnotherChampionAsks) {
+  auto ahri = PackageEntries("DATA", "Ahri");
+  ahri.push_back({"DATA/Particles/common.troybin", "ahri's version"});
+  HandleDrop(ui_, MakePackage("a.zip", ahri));
+  auto zed = PackageEntries("DATA", "Zed");
+  zed.push_back({"DATA/Particles/common.troybin", "zed's version"});
+  std::string z = MakePackage("z.zip", zed);
+  ui_.Clear();
+  HandleDrop(ui_, z);
+  ASSERT_EQ(ui_.conflicts().size(), 1u);
+  const packages::ConflictQuestion question = ui_.conflicts()[0];
+  EXPECT_EQ(question.mountedSameHero, std::vector<std::string>{"a.zip"});
+  ASSERT_EQ(question.pairs.size(), 1u);
+  EXPECT_EQ(question.pairs[0].first, "a.zip");
+  EXPECT_EQ(question.pairs[0].second, "z.zip");
+  EXPECT_EQ(question.pairs[0].firstHero, "九尾妖狐 - 阿狸");
+  EXPECT_EQ(question.pairs[0].secondHero, "影流之主 - 劫");
+  EXPECT_FALSE(question.pairs[0].sameHero);
+  EXPECT_EQ(question.pairs[0].differingFiles, 1u);
+  std::string asked = package_import::ConflictQuestionText(question.pairs[0]);
+  EXPECT_NE(asked.find("a.zip"), std::string::npos);
+  EXPECT_EQ(asked.find("common.troybin"), std::string::npos) << asked;
+
+  auto same = PackageEntries("DATA", "Annie");
+  same.push_back({"DATA/Particles/common.troybin", "ahri's version"});
+  ui_.Clear();
+  HandleDrop(ui_, MakePackage("same.zip", same));
+  EXPECT_TRUE(ui_.conflicts().empty());
+  EXPECT_TRUE(test_support::FileExists(Skin("same.zip")));
 }
 
 }  // namespace

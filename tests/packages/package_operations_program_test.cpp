@@ -266,15 +266,34 @@ TEST_F(PackageOperationsTest, QueuedResumesAddOneLine) {
   EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\a.zip");
 }
 
-// A damaged package is refused whole, alone or beside a good one.
+// A damaged package is not imported unless the player says so, alone or
+// beside a good one; a hostile one is refused without a question.
 TEST_F(PackageOperationsTest, DamagedPackageIsRefusedWhole) {
   std::string before = MountList();
+  // Only a wrong checksum: asked, No (the default) imports nothing.
   Drop({MakeDamagedPackage("damaged.zip")});
-  auto box = Answer(IDOK);
+  auto box = Answer(IDNO);
   ASSERT_TRUE(box.has_value());
-  EXPECT_NE(box->text.find("此挂载包格式软件不兼容"), std::string::npos);
+  EXPECT_TRUE(box->questionIcon && box->hasYes && box->hasNo);
+  EXPECT_NE(box->text.find("仍要导入吗？"), std::string::npos);
+  EXPECT_NE(box->text.find("damaged.zip"), std::string::npos);
+  EXPECT_NE(box->text.find("DATA/Characters/Ahri/damaged.dds"), std::string::npos);
   Drop({MakePackage("good.zip", "DATA", "Annie"), MakeDamagedPackage("damaged2.zip")});
-  EXPECT_EQ(NextBoxText(), "全部挂载包必须格式正确");
+  box = Answer(IDNO);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_NE(box->text.find("damaged2.zip"), std::string::npos);
+  EXPECT_TRUE(box->hasNo);
+  // A name that climbs out of its folder: refused, no question, the entry named.
+  std::string hostile = sandbox_.Root() + "\\escape.zip";
+  auto entries = test_packages::PackageEntries("DATA", "Ahri");
+  entries.push_back({"../../escape.txt", "x"});
+  ASSERT_TRUE(test_packages::MakeZip(hostile, entries));
+  Drop({hostile});
+  box = Answer(IDOK);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_TRUE(box->errorIcon && !box->hasYes);
+  EXPECT_NE(box->text.find("文件名不安全，可能是恶意文件"), std::string::npos);
+  EXPECT_NE(box->text.find("../../escape.txt"), std::string::npos);
   EXPECT_EQ(program_.ListRowCount(), 0);
   EXPECT_EQ(MountList(), before);
   EXPECT_FALSE(FileExists(sandbox_.GamePath("Game\\Skins\\good.zip")));

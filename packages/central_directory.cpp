@@ -1,0 +1,67 @@
+#include "packages/central_directory.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "base/file_system.h"
+#include "base/win_handles.h"
+#include "packages/zip_archive.h"
+#include "packages/zip_directory.h"
+
+namespace central_directory {
+namespace {
+
+constexpr uint64_t kLargestDirectory = 256u << 20;
+
+// `count` bytes of the file from `at`; false when they are not all there.
+bool ReadAt(HANDLE file, uint64_t at, size_t count, std::string* bytes) {
+  bytes->resize(count);
+  LARGE_INTEGER to;
+  to.QuadPart = static_cast<LONGLONG>(at);
+  if (!SetFilePointerEx(file, to, nullptr, FILE_BEGIN)) return false;
+  size_t done = 0;
+  while (done < count) {
+    DWORD got = 0;
+    DWORD ask = static_cast<DWORD>(std::min<size_t>(count - done, 1u << 30));
+    if (!ReadFile(file, bytes->data() + done, ask, &got, nullptr) || got == 0) return false;
+    done += got;
+  }
+  return true;
+}
+
+}  // namespace
+
+package_contents::Contents Read(const std::string& path) {
+  package_contents::Builder builder;
+  // Read as the game reads it: beside the game and other readers.
+  win::UniqueFile file(files::Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   OPEN_EXISTING));
+  LARGE_INTEGER size;
+  if (!file || !GetFileSizeEx(file.get(), &size)) return builder.Finish(false);
+  const uint64_t fileSize = static_cast<uint64_t>(size.QuadPart);
+  const uint64_t tailSize = std::min<uint64_t>(fileSize, zip_directory::kTailBytes);
+  std::string tail, directory;
+  if (!ReadAt(file.get(), fileSize - tailSize, static_cast<size_t>(tailSize), &tail)) return builder.Finish(false);
+  std::optional<zip_directory::Location> at = zip_directory::Locate(tail, fileSize);
+  // Millions of entries are no skin package: not read into memory.
+  if (!at || at->size > kLargestDirectory ||
+      !ReadAt(file.get(), at->offset, static_cast<size_t>(at->size), &directory)) {
+    return builder.Finish(false);
+  }
+  std::optional<std::vector<zip_directory::Entry>> entries = zip_directory::Parse(directory, at->entries);
+  if (!entries) return builder.Finish(false);
+  builder.Reserve(entries->size());
+  for (const zip_directory::Entry& entry : *entries) {
+    if (!entry.utf8) {
+      builder.Add(entry.name, entry.size, entry.crc);
+      continue;
+    }
+    std::string name;
+    zip_archive::EntryName converted = zip_archive::NameInCodePage(std::string(entry.name), true, &name);
+    builder.Add(name, entry.size, entry.crc, converted == zip_archive::EntryName::kOk);
+  }
+  return builder.Finish(true);
+}
+
+}  // namespace central_directory

@@ -1,0 +1,44 @@
+// The central directory of a ZIP archive, parsed from its bytes: where it
+// lies (from the end-of-directory record at the archive's end, ZIP64 too)
+// and its records. Reading a package's contents needs only this, a few
+// reads whatever its size; minizip walks the same records field by field,
+// which for a few hundred thousand entries takes seconds. The archive is
+// the player's download: every length is checked against what is there.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zip_directory {
+
+// Where to look for the end record: the last kTailBytes of the archive (the
+// record, a comment of up to 65,535 bytes, and the ZIP64 records before it).
+inline constexpr uint64_t kTailBytes = 22 + 65535 + 20 + 56;
+
+struct Location {
+  uint64_t offset = 0;   // where the directory starts in the file
+  uint64_t size = 0;     // its bytes
+  uint64_t entries = 0;  // its records
+};
+
+// `tail`: the last tail.size() bytes of a file of `fileSize` bytes. The
+// directory is taken to end where the end record (or the ZIP64 end record)
+// starts, as minizip takes it, so data put in front of the archive does not
+// move it. Nothing when no end record is found or the numbers cannot be.
+std::optional<Location> Locate(std::string_view tail, uint64_t fileSize);
+
+struct Entry {
+  std::string_view name;  // as stored, in the directory's bytes
+  bool utf8 = false;  // general-purpose bit 11: the name is UTF-8
+  uint64_t size = 0;  // uncompressed (ZIP64 extra field when stored there)
+  uint32_t crc = 0;
+};
+
+// The first `entries` records of `directory` (names pointing into it).
+// Nothing when one of them is cut off or is not a directory record.
+std::optional<std::vector<Entry>> Parse(std::string_view directory, uint64_t entries);
+
+}  // namespace zip_directory

@@ -1,0 +1,97 @@
+// What the check reads from the game folder, and its pass over the data.
+#include "packages/mount_check_scan.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "base/settings.h"
+#include "packages/contents_cache.h"
+#include "tests/packages/package_fixture.h"
+
+namespace {
+
+using test_packages::PackageEntries;
+using test_support::ReadBytes;
+
+class MountCheckScanTest : public test_packages::PackageTest {
+ protected:
+  // A package in the Skins folder whose stored `data` fails its checksum.
+  void InstallDamaged(const std::string& name, const std::string& data) {
+    auto entries = PackageEntries("DATA", "Zed");
+    entries.push_back({"DATA/Characters/Zed/flipped.dds", data, false});
+    ASSERT_TRUE(test_packages::MakeZip(Skin(name), entries));
+    std::string bytes = ReadBytes(Skin(name));
+    bytes[bytes.find(data) + 2] ^= 0x20;
+    ASSERT_TRUE(test_support::WriteBytes(Skin(name), bytes));
+  }
+};
+
+TEST_F(MountCheckScanTest, ReadsTheMountedPackagesInTheOrderOfTheirLines) {
+  ASSERT_TRUE(test_packages::MakeZip(Skin("a.zip"), PackageEntries("DATA", "Ahri")));
+  ASSERT_TRUE(test_packages::MakeZip(Skin("b.zip"), PackageEntries("DATA", "Zed")));
+  ASSERT_TRUE(test_packages::MakeZip(Skin("paused.zip"), PackageEntries("DATA", "Annie")));
+  ASSERT_TRUE(test_support::WriteBytes(Skin("cut.zip"), "PK\x03\x04 cut short"));
+  ASSERT_TRUE(settings::Write(settings::HeroNameFile(), "a.zip", settings::kKey, "recorded hero"));
+  ASSERT_TRUE(test_support::WriteBytes(MountList(), "Aatrox.zip\r\nSkins\\B.ZIP\r\nSkins\\cut.zip\r\nSkins\\a.zip\r\nSkins\\gone.zip"));
+
+  mount_check::State state = mount_check_scan::Read(game());
+  EXPECT_EQ(state.mountList, "Aatrox.zip\r\nSkins\\B.ZIP\r\nSkins\\cut.zip\r\nSkins\\a.zip\r\nSkins\\gone.zip\r\n");
+  EXPECT_EQ(state.skins.size(), 4u);
+  ASSERT_EQ(state.mounted.size(), 3u);
+  EXPECT_EQ(state.mounted[0].name, "b.zip");  // as the folder spells it
+  EXPECT_EQ(state.mounted[0].hero, "影流之主 - 劫");
+  EXPECT_EQ(state.mounted[1].name, "cut.zip");
+  EXPECT_FALSE(state.mounted[1].contents->readable);
+  EXPECT_EQ(state.mounted[2].name, "a.zip");
+  EXPECT_EQ(state.mounted[2].hero, "recorded hero");
+
+  std::vector<mount_check::Finding> findings = mount_check::Check(state);
+  ASSERT_EQ(findings.size(), 2u);
+  EXPECT_EQ(findings[0].kind, mount_check::Kind::kUnreadable);
+  EXPECT_EQ(findings[1].kind, mount_check::Kind::kMissingArchive);
+}
+
+TEST_F(MountCheckScanTest, DataPassFindsDamageAndKeepsItForLaterChecks) {
+  ASSERT_TRUE(test_packages::MakeZip(Skin("a.zip"), PackageEntries("DATA", "Ahri")));
+  InstallDamaged("z.zip", "stored bytes whose checksum will fail");
+  ASSERT_TRUE(test_support::WriteBytes(MountList(), "Skins\\a.zip\r\nSkins\\z.zip\r\n"));
+
+  mount_check::State state = mount_check_scan::Read(game());
+  EXPECT_TRUE(mount_check::Check(state).empty());  // the directory alone shows nothing
+  uint64_t last = 0, total = 0;
+  EXPECT_TRUE(mount_check_scan::CheckData(game(), state, [&](uint64_t done, uint64_t all) {
+    EXPECT_GE(done, last);
+    last = done;
+    total = all;
+    return true;
+  }));
+  EXPECT_EQ(last, total);
+  EXPECT_EQ(total, ReadBytes(Skin("a.zip")).size() + ReadBytes(Skin("z.zip")).size());
+  EXPECT_EQ(state.mounted[0].damagedEntry, "");
+  EXPECT_EQ(state.mounted[1].damagedEntry, "DATA/Characters/Zed/flipped.dds");
+  std::vector<mount_check::Finding> findings = mount_check::Check(state);
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].package, "z.zip");
+  EXPECT_EQ(findings[0].kind, mount_check::Kind::kDamaged);
+
+  // A check without the pass still knows, while the file is unchanged.
+  EXPECT_EQ(mount_check_scan::Read(game()).mounted[1].damagedEntry, "DATA/Characters/Zed/flipped.dds");
+}
+
+TEST_F(MountCheckScanTest, DataPassStopsWhenCancelled) {
+  std::string big(6u << 20, 'x');
+  for (const char* name : {"a.zip", "b.zip"}) {
+    auto entries = PackageEntries("DATA", "Ahri", name);
+    entries.push_back({"DATA/Characters/Ahri/big.bin", big, false});
+    ASSERT_TRUE(test_packages::MakeZip(Skin(name), entries));
+  }
+  InstallDamaged("z.zip", "stored bytes whose checksum will fail");
+  ASSERT_TRUE(test_support::WriteBytes(MountList(), "Skins\\a.zip\r\nSkins\\b.zip\r\nSkins\\z.zip\r\n"));
+  mount_check::State state = mount_check_scan::Read(game());
+  int asked = 0;
+  EXPECT_FALSE(mount_check_scan::CheckData(game(), state, [&](uint64_t, uint64_t) { return ++asked < 2; }));
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(state.mounted[2].damagedEntry, "");  // never reached
+}
+
+}  // namespace
