@@ -39,6 +39,9 @@ enum : UINT {
   kHeroBackupsListed = WM_APP + 10,
   // The watcher found the game started (wParam 1) or ended (wParam 0).
   kGameStateChanged = WM_APP + 11,
+  // lParam: a std::string* with the diagnostics made off the interface
+  // thread for "复制诊断信息"; the window copies it and deletes it.
+  kDiagnosticsReady = WM_APP + 12,
   // For the test driver only. wParam: a command id; returns 1 when its menu
   // item is checked. A driver in another process cannot read check marks
   // itself: Wine does not expose a foreign menu handle's items.

@@ -19,9 +19,11 @@ enum : int {
   kRepairMountList = 1302,  // 工具 "修复挂载无效"
   kUndoRepair = 1303,       // 工具 "撤销修复"
   kRestoreHeroData = 1304,  // 工具 "恢复英雄数据…"
+  kCheckMounts = 1305,      // 工具 "检查挂载"
 
   kFeedback = 1401,  // 帮助 "反馈"
   kAbout = 1402,     // 帮助 "关于"
+  kCopyDiagnostics = 1403,  // 帮助 "复制诊断信息"
 
   kSaveSet = 1601,    // 方案 "保存当前方案…"
   kDeleteSet = 1602,  // 方案 "删除方案…"

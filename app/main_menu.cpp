@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "app/command_ids.h"
+#include "packages/skin_switch.h"
 
 namespace main_menu {
 namespace {
@@ -49,8 +50,12 @@ HMENU CreateMenuBar() {
            BuildPopup({{"重置游戏路径", cmd::kResetGameFolder, false},
                        {"修复挂载无效", cmd::kRepairMountList, false},
                        {"撤销修复", cmd::kUndoRepair, false},
-                       {"恢复英雄数据…", cmd::kRestoreHeroData, false}}));
-  AddPopup(bar, "帮助", BuildPopup({{"反馈", cmd::kFeedback, false}, {"关于", cmd::kAbout, false}}));
+                       {"恢复英雄数据…", cmd::kRestoreHeroData, false},
+                       {"检查挂载", cmd::kCheckMounts, false}}));
+  AddPopup(bar, "帮助",
+           BuildPopup({{"反馈", cmd::kFeedback, false},
+                       {"关于", cmd::kAbout, false},
+                       {"复制诊断信息", cmd::kCopyDiagnostics, false}}));
   AddPopup(bar, "方案",
            BuildPopup({{"保存当前方案…", cmd::kSaveSet, false}, {"删除方案…", cmd::kDeleteSet, false}}));
   return bar;

@@ -8,16 +8,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/app_messages.h"
 #include "app/command_ids.h"
+#include "app/diagnostics_report.h"
 #include "app/hero_backup_dialog.h"
 #include "app/main_menu.h"
+#include "app/mount_check_window.h"
 #include "app/mount_set_choice_dialog.h"
 #include "app/mount_set_name_dialog.h"
 #include "app/skin_list_view.h"
 #include "app/startup_worker.h"
 #include "base/message_box.h"
+#include "base/clipboard.h"
+#include "base/diagnostic_log.h"
 #include "base/file_system.h"
 #include "base/mount_list.h"
 #include "base/program_paths.h"
@@ -38,6 +43,9 @@
 #include "packages/lost_mounts.h"
 #include "packages/mount_sets.h"
 #include "packages/operation_queue.h"
+#include "packages/batch_import.h"
+#include "packages/drop_text.h"
+#include "packages/mount_switch.h"
 #include "packages/package_import.h"
 #include "packages/package_ui.h"
 #include "packages/skin_switch.h"
@@ -79,6 +87,7 @@ struct MainWindow {
   // the end of the Windows session.
   Ending ending = Ending::kNone;
   bool blockingSessionEnd = false;  // a shutdown block reason is set
+  bool hiddenForEnding = false;     // the ending hid a window the player had shown
   // Whether the game runs, as the watcher last told (the status panel and
   // the tray tip show it); known once the watcher has reported.
   bool gameRunning = false;
@@ -221,6 +230,10 @@ bool OnCreate(MainWindow& w) {
   tray_icon::Add(w.hwnd, resource_data::Bytes(IDR_APP_ICON_FILE), tip, OnTrayMouse);
   tray_icon::ShowBalloon(product::kName, "托盘功能", NIIF_INFO, 5000);
   g_packageUi.Attach(w.hwnd);
+  // Every operation leaves a line in the diagnostics log; Feedback can carry
+  // the diagnostics block.
+  diagnostic_log::SetFile(settings::ConfigFolder() + "\\日志.txt");
+  feedback_window::SetDiagnostics(diagnostics_report::Text);
   // Every operation may have changed what the game holds: the watcher looks again.
   package_commands::SetAfterOperation([] {
     if (game_watcher::Watcher* watcher = g_watcher.load()) watcher->Poke();
@@ -248,6 +261,13 @@ void RefreshList(MainWindow& w) {
     packages.push_back({row.fileName, row.heroKnown ? row.hero : std::string(), row.mounted});
   }
   w.switchMenu = skin_switch::MenuOf(packages);
+  diagnostics_report::Counts counts;
+  for (const skin_list::Row& row : rows) {
+    ++counts.packages;
+    if (row.mounted) ++counts.mounted;
+    if (row.state == skin_list::kMountedInConflict) ++counts.inConflict;
+  }
+  diagnostics_report::SetCounts(counts);
   skin_list::Sort(rows, w.sortMode);
   skin_list::Fill(w.list, rows);
   RECT r;
@@ -297,6 +317,11 @@ void FinishEnding(MainWindow& w) {
       // and the program goes on as it was.
       w.ending = Ending::kNone;
       tray_icon::SetTip(TrayTip(w.gameRunning));
+      if (w.hiddenForEnding) {
+        w.hiddenForEnding = false;
+        CheckMenuItem(w.menuBar, cmd::kShowHide, MF_BYCOMMAND | MF_CHECKED);
+        ShowWindow(w.hwnd, SW_SHOW);
+      }
       return;
     case Ending::kNone:
       return;
@@ -319,6 +344,7 @@ void RequestEnding(MainWindow& w, Ending how) {
     FinishEnding(w);
     return;
   }
+  w.hiddenForEnding = IsWindowVisible(w.hwnd) != FALSE;
   CheckMenuItem(w.menuBar, cmd::kShowHide, MF_BYCOMMAND | MF_UNCHECKED);
   ShowWindow(w.hwnd, SW_HIDE);
   tray_icon::SetTip(std::string(product::kName) + " 正在完成…");
@@ -408,6 +434,42 @@ void OnSetCommand(MainWindow& w, int id) {
   if (index < w.sets.size()) package_commands::ApplySet(g_packageUi, w.sets[index]);
 }
 
+// Menu 菜单 (also the tray menu) gets its "切换皮肤" and sets as they are now.
+void OnInitMenuPopup(MainWindow& w, HMENU menu) {
+  if (menu != GetSubMenu(w.menuBar, 0)) return;
+  main_menu::ShowTrayTail(menu, w.switchMenu, w.sets, w.switchActions);
+}
+
+void OnSwitchCommand(MainWindow& w, int id) {
+  size_t index = static_cast<size_t>(id - cmd::kFirstSwitch);
+  if (index >= w.switchActions.size()) return;
+  const main_menu::SwitchAction& action = w.switchActions[index];
+  if (action.pauseAll) {
+    package_commands::PauseHero(g_packageUi, action.name);
+  } else {
+    package_commands::SwitchSkin(g_packageUi, action.name);
+  }
+}
+
+// "复制诊断信息": made on a thread of its own (it reads the log file), copied
+// here when it comes.
+void OnCopyDiagnosticsCommand(MainWindow& w) {
+  HWND window = w.hwnd;
+  std::thread([window] {
+    auto* text = new std::string(diagnostics_report::Text());
+    if (!PostMessageA(window, msg::kDiagnosticsReady, 0, reinterpret_cast<LPARAM>(text))) delete text;
+  }).detach();
+}
+
+void OnDiagnosticsReady(MainWindow& w, std::string* text) {
+  std::unique_ptr<std::string> owned(text);
+  if (clipboard::CopyText(w.hwnd, *owned)) {
+    ui::ShowMessage(diagnostics_report::kCopied, MB_ICONINFORMATION);
+  } else {
+    ui::ShowMessage("无法使用剪贴板，请稍后再试。", MB_ICONERROR);
+  }
+}
+
 // "恢复英雄数据…": the backups are listed by the operation worker, which
 // owns them; the window asks once they come (OnHeroBackupsListed).
 void OnRestoreHeroDataCommand(MainWindow& w) {
@@ -494,6 +556,9 @@ void OnCommand(MainWindow& w, int id) {
     case cmd::kRestoreHeroData:
       OnRestoreHeroDataCommand(w);
       break;
+    case cmd::kCheckMounts:
+      mount_check_window::ShowModal(w.hwnd, g_packageUi);
+      break;
     case cmd::kSaveSet:
       OnSaveSetCommand(w);
       break;
@@ -503,25 +568,11 @@ void OnCommand(MainWindow& w, int id) {
     case cmd::kAbout:
       about_window::ShowModal(w.hwnd);
       break;
+    case cmd::kCopyDiagnostics:
+      OnCopyDiagnosticsCommand(w);
+      break;
     default:
       break;
-  }
-}
-
-// Menu 菜单 (also the tray menu) gets its "切换皮肤" and sets as they are now.
-void OnInitMenuPopup(MainWindow& w, HMENU menu) {
-  if (menu != GetSubMenu(w.menuBar, 0)) return;
-  main_menu::ShowTrayTail(menu, w.switchMenu, w.sets, w.switchActions);
-}
-
-void OnSwitchCommand(MainWindow& w, int id) {
-  size_t index = static_cast<size_t>(id - cmd::kFirstSwitch);
-  if (index >= w.switchActions.size()) return;
-  const main_menu::SwitchAction& action = w.switchActions[index];
-  if (action.pauseAll) {
-    package_commands::PauseHero(g_packageUi, action.name);
-  } else {
-    package_commands::SwitchSkin(g_packageUi, action.name);
   }
 }
 
@@ -611,10 +662,39 @@ void OnGameStateChanged(MainWindow& w, bool running) {
 // answers.
 void OnAskConflicts(MainWindow& w, packages::ConflictQuestion* question) {
   std::unique_ptr<packages::ConflictQuestion> owned(question);
+  using Origin = packages::ConflictQuestion::Origin;
   package_import::ConflictAnswers answers;
-  for (const std::string& mounted : owned->mountedSameHero) {
-    if (ui::ShowMessage(package_import::ConflictQuestionText(mounted), MB_YESNO | MB_ICONQUESTION) == IDYES) {
-      answers.pause.push_back(mounted);
+  auto askOnce = [&](const std::string& text) {
+    if (ui::ShowMessage(text, MB_YESNO | MB_ICONQUESTION) == IDYES) answers.pause = owned->mountedSameHero;
+  };
+  switch (owned->origin) {
+    case Origin::kResume:
+      askOnce(mount_switch::ResumeConflictText(owned->pairs));
+      package_commands::ResumeAgain(g_packageUi, std::move(owned->subject), std::move(answers));
+      return;
+    case Origin::kApplySet:
+      askOnce(mount_switch::ResumeConflictText(owned->pairs));
+      package_commands::ApplySetAgain(g_packageUi, std::move(owned->subject), std::move(answers));
+      return;
+    case Origin::kDrop:
+      break;
+  }
+  if (drop_text::HoldsSeveralFiles(owned->droppedText)) {
+    // A batch: one question for every pair.
+    askOnce(batch_import::ConflictQuestionText(owned->pairs));
+  } else if (!owned->pairs.empty()) {
+    // One package: a question per package it fights with, mounted one first.
+    for (const packages::ConflictPair& pair : owned->pairs) {
+      if (ui::ShowMessage(package_import::ConflictQuestionText(pair), MB_YESNO | MB_ICONQUESTION) == IDYES &&
+          std::find(answers.pause.begin(), answers.pause.end(), pair.first) == answers.pause.end()) {
+        answers.pause.push_back(pair.first);
+      }
+    }
+  } else {
+    for (const std::string& mounted : owned->mountedSameHero) {
+      if (ui::ShowMessage(package_import::ConflictQuestionText(mounted), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        answers.pause.push_back(mounted);
+      }
     }
   }
   package_commands::DropAgain(g_packageUi, std::move(owned->droppedText), std::move(answers));
@@ -737,6 +817,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case msg::kGameStateChanged:
       OnGameStateChanged(*w, wParam != 0);
+      return 0;
+    case msg::kDiagnosticsReady:
+      OnDiagnosticsReady(*w, reinterpret_cast<std::string*>(lParam));
       return 0;
     case WM_INITMENUPOPUP:
       OnInitMenuPopup(*w, reinterpret_cast<HMENU>(wParam));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/diagnostic_log.h"
 #include "base/file_system.h"
 #include "base/win_handles.h"
 
@@ -33,6 +34,7 @@ bool Rename(const std::string& temporary, const std::string& target) {
     if (!sharing || GetTickCount() - started >= kSharingRetryMs) break;
     Sleep(kSharingRetryStepMs);
   }
+  diagnostic_log::NoteError(GetLastError());
   files::Delete(temporary);
   return false;
 }
@@ -60,7 +62,10 @@ bool Commit(const std::string& temporary, const std::string& target) {
 bool Write(const std::string& target, std::string_view bytes, DWORD attributes, std::string_view suffix) {
   std::string temporary = target + std::string(suffix);
   win::UniqueFile file(files::Open(temporary, GENERIC_WRITE, 0, CREATE_ALWAYS, attributes));
-  if (!file) return false;
+  if (!file) {
+    diagnostic_log::NoteError(GetLastError());
+    return false;
+  }
   bool ok = WriteAll(file.get(), bytes) && FlushFileBuffers(file.get());
   ok = file.Reset() && ok;
   if (!ok) {
@@ -77,6 +82,7 @@ bool Copy(const std::string& from, const std::string& target, std::string_view s
   files::SetAttributes(temporary, FILE_ATTRIBUTE_NORMAL);
   if (!files::Copy(from, temporary, progress) ||
       !files::SetAttributes(temporary, FILE_ATTRIBUTE_NORMAL)) {
+    diagnostic_log::NoteError(GetLastError());
     files::Delete(temporary);
     return false;
   }

@@ -61,7 +61,7 @@ Figures Summarise(std::vector<double> times) {
 // not mounted (an odd one): every run writes the list, and with one hero it
 // pauses the 500 mounted ones as well.
 Figures TimeSwitch(const std::string& game) {
-  const std::string laidOut = mount_list::Peek(game);
+  const std::string laidOut = mount_list::Load(game);
   std::vector<double> times;
   for (int run = 0; run < 21; ++run) {
     mount_list::Write(game, laidOut);

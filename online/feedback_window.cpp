@@ -1,5 +1,6 @@
 #include "online/feedback_window.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -17,13 +18,15 @@ namespace feedback_window {
 namespace {
 
 constexpr int kWidth = 306;
-constexpr int kHeight = 207;
+constexpr int kHeight = 231;
 constexpr char kSubject[] = "皮肤挂载器反馈";
 // Posted by the sending thread when the exchange has ended.
 constexpr UINT kSendDoneMessage = WM_APP + 1;
 
 // Written only on the interface thread, by the contact dialog's confirmation.
 std::string g_contact;
+// Set once at start, before any window; called by sending threads.
+std::function<std::string()> g_diagnostics;
 
 void OnInitDialog(HWND w) {
   SetWindowTextA(w, kTitle);
@@ -35,6 +38,9 @@ void OnInitDialog(HWND w) {
   AddControl(w, "EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, kNameId, 37, 151, 80, 20, WS_EX_CLIENTEDGE);
   AddControl(w, "BUTTON", "匿名", WS_TABSTOP | BS_AUTOCHECKBOX, kAnonymousId, 128, 149, 44, 24);
   AddControl(w, "BUTTON", "提交", WS_TABSTOP | BS_PUSHBUTTON, kSubmitId, 202, 149, 80, 24);
+  // Off unless the player ticks it: the mail then also carries what support
+  // needs to know about the setup (never a password or a user name).
+  AddControl(w, "BUTTON", "附带诊断信息", WS_TABSTOP | BS_AUTOCHECKBOX, kDiagnosticsId, 6, 176, 150, 20);
 }
 
 void OnAnonymousClicked(HWND w) {
@@ -71,6 +77,9 @@ struct Send {
   // Set before the thread starts; read only by it.
   smtp::ServerSettings server;
   std::string body, recipient, sender;
+  // When "附带诊断信息" was ticked: made here, on the sending thread (it
+  // reads the diagnostics log), and appended to the body.
+  std::function<std::string()> diagnostics;
 
   std::mutex lock;
   HWND window = nullptr;  // the Feedback window until it is destroyed
@@ -96,6 +105,7 @@ DWORD WINAPI SendMain(void* parameter) {
   std::unique_ptr<std::shared_ptr<Send>> handoff(static_cast<std::shared_ptr<Send>*>(parameter));
   std::shared_ptr<Send> send = std::move(*handoff);
   bool sent = false;
+  if (send->diagnostics) send->body += "\r\n\r\n" + send->diagnostics();
   {
     smtp::Client client;
     if (client.Connect(std::move(send->server)) == 1) {
@@ -139,6 +149,7 @@ bool StartSending(HWND w, WindowState& state) {
   // The boxes are read here: the sending thread never touches the window.
   send->body = mail::FeedbackBody(modal_dialog::ControlText(GetDlgItem(w, kSuggestionId)),
                                   modal_dialog::ControlText(GetDlgItem(w, kNameId)), g_contact);
+  if (IsDlgButtonChecked(w, kDiagnosticsId) == BST_CHECKED && g_diagnostics) send->diagnostics = g_diagnostics;
   send->recipient = d.mailRecipient;
   send->sender = d.mailSender;
   send->window = w;
@@ -242,6 +253,8 @@ void ShowModal(HWND owner) {
   bool sent = false;
   if (state.sending && state.sending->TakeResult(sent)) ShowResult(sent);
 }
+
+void SetDiagnostics(std::function<std::string()> diagnostics) { g_diagnostics = std::move(diagnostics); }
 
 const std::string& ContactText() { return g_contact; }
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace feedback_window {
@@ -15,6 +16,7 @@ enum : int {
   kNameId = 2003,        // the name, or "匿名"
   kAnonymousId = 2004,   // "匿名": sends without a name
   kSubmitId = 2005,      // "提交"
+  kDiagnosticsId = 2006, // "附带诊断信息": the mail carries the diagnostics block
 };
 
 inline constexpr char kTitle[] = "反馈";
@@ -29,6 +31,10 @@ inline constexpr char kSendingText[] = "正在发送…";
 // the window was closed by then, the box comes all the same, without an
 // owner.
 void ShowModal(HWND owner);
+
+// What "附带诊断信息" appends to the mail (the program's diagnostics block);
+// set once at start. Called on the sending thread, never on the window's.
+void SetDiagnostics(std::function<std::string()> diagnostics);
 
 // The contact the user last confirmed in this run; empty at start.
 const std::string& ContactText();

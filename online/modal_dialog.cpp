@@ -20,6 +20,10 @@ INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
   }
   Form* form = FormOf(dialog);
   if (!form) return FALSE;
+  if (INT_PTR result = 0; form->OnMessage(dialog, message, wParam, lParam, result)) {
+    SetWindowLongPtrA(dialog, DWLP_MSGRESULT, result);
+    return TRUE;
+  }
   switch (message) {
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
@@ -27,7 +31,7 @@ INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         return TRUE;
       }
       if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
+        if (form->OnCancel(dialog)) EndDialog(dialog, IDCANCEL);
         return TRUE;
       }
       return form->OnCommand(dialog, LOWORD(wParam), HIWORD(wParam)) ? TRUE : FALSE;

@@ -27,6 +27,11 @@ class Form {
   virtual bool OnOk(HWND dialog) = 0;
   // Any other command of a control; true when handled.
   virtual bool OnCommand(HWND dialog, int id, int code) { return false; }
+  // Any other message (a form's own, posted by its worker); true when
+  // handled, with the dialog procedure's result in `result`.
+  virtual bool OnMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) { return false; }
+  // Cancel or the close box; false keeps the dialog open.
+  virtual bool OnCancel(HWND dialog) { return true; }
 };
 
 // Runs `form` as a modal dialog over `owner`; IDOK or IDCANCEL.

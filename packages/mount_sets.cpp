@@ -1,5 +1,6 @@
 #include "packages/mount_sets.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/folder_ops.h"
@@ -8,6 +9,7 @@
 #include "base/program_paths.h"
 #include "base/settings.h"
 #include "base/text.h"
+#include "packages/content_conflicts.h"
 #include "packages/mount_switch.h"
 
 namespace mount_sets {
@@ -123,11 +125,38 @@ void Remove(packages::PackageUi& ui, std::string_view name) {
   ui.SetsChanged();
 }
 
-void Apply(packages::PackageUi& ui, std::string_view name) {
+void Apply(packages::PackageUi& ui, std::string_view name, const package_import::ConflictAnswers* answers) {
   const std::string game = paths::GameFolder();
   std::vector<std::string> present, missing;
   for (const std::string& package : PackagesOf(name)) {
     (folder_ops::IsFile(game_paths::SkinPath(game, package)) ? present : missing).push_back(package);
+  }
+  // Packages of the set that fight with each other: the player decides
+  // whether the later of each pair sits this one out.
+  if (!answers) {
+    std::vector<packages::ConflictPair> pairs = content_conflicts::Among(game, present);
+    if (!pairs.empty()) {
+      packages::ConflictQuestion question;
+      question.origin = packages::ConflictQuestion::Origin::kApplySet;
+      question.subject = std::string(name);
+      question.pairs = pairs;
+      for (const packages::ConflictPair& pair : pairs) {
+        // The later of the pair in the set's own order.
+        auto first = std::find(present.begin(), present.end(), pair.first);
+        auto second = std::find(present.begin(), present.end(), pair.second);
+        const std::string& later = second > first ? pair.second : pair.first;
+        if (std::find(question.mountedSameHero.begin(), question.mountedSameHero.end(), later) ==
+            question.mountedSameHero.end()) {
+          question.mountedSameHero.push_back(later);
+        }
+      }
+      ui.AskAboutConflicts(std::move(question));
+      return;
+    }
+  } else {
+    for (const std::string& left : answers->pause) {
+      present.erase(std::remove(present.begin(), present.end(), left), present.end());
+    }
   }
   bool written = mount_list::Edit(game, [&](const std::string& loaded) {
     std::string text = mount_list::RemoveAllMountLines(loaded);

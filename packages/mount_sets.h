@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "packages/package_import.h"
 #include "packages/package_ui.h"
 
 namespace mount_sets {
@@ -43,7 +44,11 @@ void Remove(packages::PackageUi& ui, std::string_view name);
 // the game's own lines stay, every mount line of this program's goes, the
 // set's packages that are in the Skins folder are mounted. Names the ones
 // that are missing in a box.
-void Apply(packages::PackageUi& ui, std::string_view name);
+// A set whose packages fight with each other (the same champion, or the
+// same game files with other bytes) asks first (PackageUi::
+// AskAboutConflicts, kApplySet); with `answers` the packages the player
+// chose to pause are left out of this mount.
+void Apply(packages::PackageUi& ui, std::string_view name, const package_import::ConflictAnswers* answers = nullptr);
 
 std::string SavedStatus(std::string_view name);
 std::string AppliedStatus(std::string_view name);

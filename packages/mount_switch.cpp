@@ -15,8 +15,10 @@
 #include "base/mount_list.h"
 #include "base/program_paths.h"
 #include "base/settings.h"
+#include "base/text.h"
 #include "base/win_handles.h"
 #include "packages/builtin_data.h"
+#include "packages/content_conflicts.h"
 
 namespace mount_switch {
 namespace {
@@ -135,6 +137,17 @@ std::string WithoutMissingPackages(const std::string& game, std::string list) {
 
 }  // namespace
 
+std::string ResumeConflictText(const std::vector<packages::ConflictPair>& pairs) {
+  auto hero = [](const std::string& name) { return name.empty() ? std::string("未知英雄") : name; };
+  std::string text = "以下皮肤包同时挂载会冲突，游戏只会显示其中一个：\r\n";
+  for (const packages::ConflictPair& pair : pairs) {
+    text += "\r\n" + pair.first + "（" + hero(pair.firstHero) + "）与 " + pair.second + "（" + hero(pair.secondHero) + "）";
+    text += pair.differingFiles > 0 ? "：" + std::to_string(pair.differingFiles) + " 个同名文件" : std::string("：同一英雄");
+  }
+  text += "\r\n\r\n是否暂停与它冲突的皮肤包？选“否”则都保持挂载。";
+  return text;
+}
+
 std::string WhileTheGameRuns(packages::PackageUi& ui, std::string_view done) {
   std::string text(done);
   if (ui.GameRunning()) text += "\r\n" + std::string(kNextGameStart);
@@ -162,7 +175,7 @@ void Pause(PackageUi& ui, std::string_view fileName) {
   ui.Show(WhileTheGameRuns(ui, kPaused), packages::kInfoBox);
 }
 
-void Resume(PackageUi& ui, std::string_view fileName) {
+void Resume(PackageUi& ui, std::string_view fileName, const package_import::ConflictAnswers* answers) {
   if (fileName.empty()) return;
   const std::string game = paths::GameFolder();
   std::optional<bool> mounted = IsMountedOnDisk(game, fileName);
@@ -175,10 +188,39 @@ void Resume(PackageUi& ui, std::string_view fileName) {
     ui.Show(kPackageMissing, packages::kErrorBox);
     return;
   }
+  // The player decides first whether what it would fight with is paused.
+  std::vector<std::string> pause;
+  if (mounted) {
+    std::vector<packages::ConflictPair> pairs = content_conflicts::IfMounted(game, {std::string(fileName)});
+    if (!pairs.empty() && !answers) {
+      packages::ConflictQuestion question;
+      question.origin = packages::ConflictQuestion::Origin::kResume;
+      question.subject = std::string(fileName);
+      question.pairs = pairs;
+      for (const packages::ConflictPair& pair : pairs) {
+        const std::string& other = pair.first == fileName ? pair.second : pair.first;
+        if (std::find(question.mountedSameHero.begin(), question.mountedSameHero.end(), other) ==
+            question.mountedSameHero.end()) {
+          question.mountedSameHero.push_back(other);
+        }
+      }
+      ui.AskAboutConflicts(std::move(question));
+      return;
+    }
+    if (answers) pause = answers->pause;
+  }
   bool written = mounted && mount_list::Edit(game, [&](const std::string& loaded) {
-    return mount_list::AppendMountLine(loaded, fileName);
+    std::string text = loaded;
+    for (const std::string& other : pause) text = mount_list::RemoveMountLine(text, other);
+    if (!text.empty() && !text::EndsWith(text, mount_list::kLineBreak)) text += mount_list::kLineBreak;
+    return mount_list::AppendMountLine(text, fileName);
   });
-  if (!written || IsMountedOnDisk(game, fileName) != std::optional<bool>(true)) {
+  bool pausedAll = true;
+  if (written) {
+    std::optional<std::string> after = mount_list::Read(game);
+    for (const std::string& other : pause) pausedAll = pausedAll && after && !mount_list::IsMounted(*after, other);
+  }
+  if (!written || !pausedAll || IsMountedOnDisk(game, fileName) != std::optional<bool>(true)) {
     ui.Show(kFailed, packages::kErrorBox);
     return;
   }

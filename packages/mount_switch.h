@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "packages/package_import.h"
 #include "packages/package_ui.h"
 
 namespace mount_switch {
@@ -36,7 +37,15 @@ inline constexpr size_t kKeptRepairBackups = 5;
 // `fileName` is the selected row's file name when the command was given
 // (empty when no row was selected, which does nothing).
 void Pause(packages::PackageUi& ui, std::string_view fileName);
-void Resume(packages::PackageUi& ui, std::string_view fileName);
+// A resume that would mount the package beside another it fights with (the
+// same champion, or the same game files with other bytes) asks first
+// (PackageUi::AskAboutConflicts, kResume); with `answers` it mounts the
+// package and pauses the packages the player chose, in one write.
+void Resume(packages::PackageUi& ui, std::string_view fileName, const package_import::ConflictAnswers* answers = nullptr);
+
+// The question before a resume or a set apply: the pairs, named by package
+// and hero, and what a Yes does.
+std::string ResumeConflictText(const std::vector<packages::ConflictPair>& pairs);
 
 // Writes the default mount list over the file, without asking, after saving
 // the list it replaces under Config\修复备份 (numbered in the order saved,

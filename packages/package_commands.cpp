@@ -5,6 +5,7 @@
 #include <atomic>
 #include <optional>
 
+#include "base/diagnostic_log.h"
 #include "base/file_system.h"
 #include "base/folder_listing.h"
 #include "base/mount_list.h"
@@ -16,6 +17,7 @@
 #include "packages/contents_cache.h"
 #include "packages/hero_discovery.h"
 #include "packages/mount_check_fixes.h"
+#include "packages/drop_text.h"
 #include "packages/mount_switch.h"
 #include "packages/lost_mounts.h"
 #include "packages/mount_sets.h"
@@ -45,10 +47,62 @@ void RemoveHalfCopies(const std::string& game) {
 // (移至DATA's) makes way for the notice when the next one starts.
 std::function<void()> g_afterOperation;
 
-void Queue(packages::PackageUi& ui, std::string label, std::function<void()> job) {
-  operation_queue::Post(std::move(label), [&ui, job = std::move(job)] {
+// The names a drop's packages will have, for its log line.
+std::string DroppedNames(std::string_view droppedText) {
+  std::string names;
+  for (const std::string& item : drop_text::Items(droppedText)) {
+    names += (names.empty() ? "" : "、") + package_import::PackageName(item);
+  }
+  return names;
+}
+
+// What an operation came to, as its log line says it: the window's boxes
+// pass through, and the first error box names the failure.
+class LoggedUi final : public packages::PackageUi {
+ public:
+  explicit LoggedUi(packages::PackageUi& window) : window_(window) {}
+  std::string Outcome() const { return outcome_.empty() ? "完成" : outcome_; }
+
+  int Show(std::string_view text, unsigned flags) override {
+    int answer = window_.Show(text, flags);
+    if (outcome_.empty()) {
+      std::string_view first = text.substr(0, text.find("\r\n"));
+      if ((flags & 0xF0) == packages::kErrorBox) {
+        outcome_ = "失败：" + std::string(first);
+      } else if ((flags & 0xF) == MB_YESNO) {
+        outcome_ = "问：" + std::string(first) + (answer == packages::kYes ? " 答：是" : " 答：否");
+      } else if (text.find(pending_jobs::kAfterGame) != std::string_view::npos) {
+        outcome_ = "留待游戏结束后完成";
+      }
+    }
+    return answer;
+  }
+  void RefreshList() override { window_.RefreshList(); }
+  void ShowStatus(std::string_view text) override { window_.ShowStatus(text); }
+  void ClearStatus() override { window_.ClearStatus(); }
+  void AskAboutConflicts(packages::ConflictQuestion question) override {
+    if (outcome_.empty()) outcome_ = "先问冲突";
+    window_.AskAboutConflicts(std::move(question));
+  }
+  void SetsChanged() override { window_.SetsChanged(); }
+  bool GameRunning() override { return window_.GameRunning(); }
+
+ private:
+  packages::PackageUi& window_;
+  std::string outcome_;
+};
+
+// Queues `job` under `label` ("删除皮肤 a.zip": the operation, a space, its
+// package); it writes one line to the diagnostics log when it has run.
+void Queue(packages::PackageUi& ui, std::string label, std::function<void(packages::PackageUi&)> job) {
+  operation_queue::Post(label, [&ui, label, job = std::move(job)] {
     ui.ClearStatus();
-    job();
+    diagnostic_log::TakeNotedError();
+    LoggedUi logged(ui);
+    job(logged);
+    size_t space = label.find(' ');
+    diagnostic_log::Write(label.substr(0, space), space == std::string::npos ? "" : label.substr(space + 1),
+                          logged.Outcome(), diagnostic_log::TakeNotedError());
     if (g_afterOperation) g_afterOperation();
   });
 }
@@ -57,17 +111,17 @@ void Queue(packages::PackageUi& ui, std::string label, std::function<void()> job
 // commands' own.
 pending_jobs::Operations JobOperations() {
   pending_jobs::Operations operations;
-  operations.remove = [](PackageUi& ui, std::string_view package) { return skin_removal::RemoveOne(ui, package); };
-  operations.removeAll = [](PackageUi& ui, const std::vector<std::string>& packages) {
+  operations.remove = [](packages::PackageUi& ui, std::string_view package) { return skin_removal::RemoveOne(ui, package); };
+  operations.removeAll = [](packages::PackageUi& ui, const std::vector<std::string>& packages) {
     return skin_removal::RemoveAll(ui, packages);
   };
-  operations.moveToData = [](PackageUi& ui, std::string_view package) { return move_to_data::Run(ui, package); };
+  operations.moveToData = [](packages::PackageUi& ui, std::string_view package) { return move_to_data::Run(ui, package); };
   return operations;
 }
 
 // What the game blocked is kept for after it; when even that fails, the
 // player hears why the command did not finish, as before.
-void KeepForAfterTheGame(PackageUi& ui, pending_jobs::Kind kind, const std::vector<std::string>& packages,
+void KeepForAfterTheGame(packages::PackageUi& ui, pending_jobs::Kind kind, const std::vector<std::string>& packages,
                          const std::function<void()>& otherwise) {
   if (packages.empty()) return;
   if (!pending_jobs::Defer(ui, paths::GameFolder(), kind, packages)) otherwise();
@@ -84,7 +138,8 @@ std::string NameNotInCodePageMessage(const std::vector<std::string>& names) {
 }
 
 void Drop(PackageUi& ui, drop_target::DroppedFiles dropped) {
-  Queue(ui, "导入皮肤包", [&ui, dropped = std::move(dropped)] {
+  std::string label = "导入皮肤包 " + DroppedNames(dropped.text);
+  Queue(ui, label, [dropped = std::move(dropped)](PackageUi& ui) {
     if (!dropped.namesNotInCodePage.empty()) {
       ui.Show(NameNotInCodePageMessage(dropped.namesNotInCodePage), packages::kErrorBox);
       return;
@@ -94,55 +149,68 @@ void Drop(PackageUi& ui, drop_target::DroppedFiles dropped) {
 }
 
 void DropAgain(PackageUi& ui, std::string droppedText, package_import::ConflictAnswers answers) {
-  Queue(ui, "导入皮肤包", [&ui, text = std::move(droppedText), answers = std::move(answers)] {
+  std::string label = "导入皮肤包 " + DroppedNames(droppedText);
+  Queue(ui, label, [text = std::move(droppedText), answers = std::move(answers)](PackageUi& ui) {
     package_import::HandleDrop(ui, text, &answers);
   });
 }
 
 void SaveSet(PackageUi& ui, std::string name) {
-  Queue(ui, "保存方案 " + name, [&ui, name = std::move(name)] { mount_sets::Save(ui, name); });
+  Queue(ui, "保存方案 " + name, [name = name](PackageUi& ui) { mount_sets::Save(ui, name); });
 }
 
 void RemoveSet(PackageUi& ui, std::string name) {
-  Queue(ui, "删除方案 " + name, [&ui, name = std::move(name)] { mount_sets::Remove(ui, name); });
+  Queue(ui, "删除方案 " + name, [name = name](PackageUi& ui) { mount_sets::Remove(ui, name); });
 }
 
 void ApplySet(PackageUi& ui, std::string name) {
-  Queue(ui, "切换方案 " + name, [&ui, name = std::move(name)] { mount_sets::Apply(ui, name); });
+  Queue(ui, "切换方案 " + name, [name = name](PackageUi& ui) { mount_sets::Apply(ui, name); });
 }
 
 void Remount(PackageUi& ui, std::vector<std::string> names, std::function<void()> done) {
-  Queue(ui, "重新挂载", [&ui, names = std::move(names), done = std::move(done)] {
+  Queue(ui, "重新挂载", [names = std::move(names), done = std::move(done)](PackageUi& ui) {
     lost_mounts::Remount(ui, names);
     if (done) done();
   });
 }
 
 void ForgetLostMounts(PackageUi& ui, std::vector<std::string> names, std::function<void()> done) {
-  Queue(ui, "更新挂载记录", [names = std::move(names), done = std::move(done)] {
+  Queue(ui, "更新挂载记录", [names = std::move(names), done = std::move(done)](PackageUi& ui) {
     lost_mounts::Forget(names);
     if (done) done();
   });
 }
 
 void Pause(PackageUi& ui, std::string fileName) {
-  Queue(ui, "暂停挂载 " + fileName, [&ui, name = std::move(fileName)] { mount_switch::Pause(ui, name); });
+  Queue(ui, "暂停挂载 " + fileName, [name = fileName](PackageUi& ui) { mount_switch::Pause(ui, name); });
 }
 
 void Resume(PackageUi& ui, std::string fileName) {
-  Queue(ui, "恢复挂载 " + fileName, [&ui, name = std::move(fileName)] { mount_switch::Resume(ui, name); });
+  Queue(ui, "恢复挂载 " + fileName, [name = fileName](PackageUi& ui) { mount_switch::Resume(ui, name); });
+}
+
+void ResumeAgain(PackageUi& ui, std::string fileName, package_import::ConflictAnswers answers) {
+  Queue(ui, "恢复挂载 " + fileName, [name = fileName, answers = std::move(answers)](PackageUi& ui) {
+    mount_switch::Resume(ui, name, &answers);
+  });
+}
+
+void ApplySetAgain(PackageUi& ui, std::string name, package_import::ConflictAnswers answers) {
+  Queue(ui, "切换方案 " + name, [name = name, answers = std::move(answers)](PackageUi& ui) {
+    mount_sets::Apply(ui, name, &answers);
+  });
 }
 
 void Repair(PackageUi& ui) {
-  Queue(ui, "修复挂载无效", [&ui] { mount_switch::Repair(ui); });
+  Queue(ui, "修复挂载无效", [](PackageUi& ui) { mount_switch::Repair(ui); });
 }
 
 void UndoRepair(PackageUi& ui) {
-  Queue(ui, "撤销修复", [&ui] { mount_switch::UndoRepair(ui); });
+  Queue(ui, "撤销修复", [](PackageUi& ui) { mount_switch::UndoRepair(ui); });
 }
 
 void Delete(PackageUi& ui, std::string fileName) {
-  Queue(ui, "删除皮肤 " + fileName, [&ui, name = std::move(fileName)] {
+  Queue(ui, "删除皮肤 " + fileName, [name = fileName](PackageUi& ui) {
     if (skin_removal::RemoveOne(ui, name) != pending_jobs::Outcome::kBlockedByGame) return;
     KeepForAfterTheGame(ui, pending_jobs::Kind::kRemove, {name},
                         [&] { ui.Show(skin_removal::InUseMessage(name), packages::kErrorBox); });
@@ -150,7 +218,7 @@ void Delete(PackageUi& ui, std::string fileName) {
 }
 
 void DeleteAll(PackageUi& ui) {
-  Queue(ui, "全部删除", [&ui] {
+  Queue(ui, "全部删除", [](PackageUi& ui) {
     const std::vector<std::string> packages = game_paths::ListedPackages(paths::GameFolder());
     std::vector<pending_jobs::Outcome> outcomes = skin_removal::RemoveAll(ui, packages);
     std::vector<std::string> blocked;
@@ -163,7 +231,7 @@ void DeleteAll(PackageUi& ui) {
 }
 
 void MoveToData(PackageUi& ui, std::string fileName) {
-  Queue(ui, "移至DATA " + fileName, [&ui, name = std::move(fileName)] {
+  Queue(ui, "移至DATA " + fileName, [name = fileName](PackageUi& ui) {
     if (move_to_data::Run(ui, name) != pending_jobs::Outcome::kBlockedByGame) return;
     KeepForAfterTheGame(ui, pending_jobs::Kind::kMoveToData, {name},
                         [&] { ui.Show(move_to_data::kFailed, packages::kErrorBox); });
@@ -171,13 +239,13 @@ void MoveToData(PackageUi& ui, std::string fileName) {
 }
 
 void CancelPending(PackageUi& ui, std::string fileName) {
-  Queue(ui, "取消待办 " + fileName, [&ui, name = std::move(fileName)] {
+  Queue(ui, "取消待办 " + fileName, [name = fileName](PackageUi& ui) {
     if (!name.empty()) pending_jobs::CancelCommand(ui, name);
   });
 }
 
 void RunPendingJobs(PackageUi& ui) {
-  Queue(ui, "完成待办", [&ui] {
+  Queue(ui, "完成待办", [](PackageUi& ui) {
     const std::string game = paths::GameFolder();
     if (game.empty() || pending_jobs::List().empty()) return;
     pending_jobs::Run(ui, game, JobOperations(), [&ui] { return ui.GameRunning(); });
@@ -185,13 +253,13 @@ void RunPendingJobs(PackageUi& ui) {
 }
 
 void SwitchSkin(PackageUi& ui, std::string fileName) {
-  Queue(ui, "切换皮肤 " + fileName, [&ui, name = std::move(fileName)] {
+  Queue(ui, "切换皮肤 " + fileName, [name = fileName](PackageUi& ui) {
     skin_switch::Choose(ui, name, ui.GameRunning());
   });
 }
 
 void PauseHero(PackageUi& ui, std::string hero) {
-  Queue(ui, "全部暂停 " + hero, [&ui, hero = std::move(hero)] {
+  Queue(ui, "全部暂停 " + hero, [hero = hero](PackageUi& ui) {
     skin_switch::ChoosePauseAll(ui, hero, ui.GameRunning());
   });
 }
@@ -199,11 +267,11 @@ void PauseHero(PackageUi& ui, std::string hero) {
 void SetAfterOperation(std::function<void()> afterOperation) { g_afterOperation = std::move(afterOperation); }
 
 void ListHeroBackups(PackageUi& ui, std::function<void(std::vector<champion_backup::Backup>)> deliver) {
-  Queue(ui, "列出英雄数据备份", [deliver = std::move(deliver)] { deliver(champion_backup::List()); });
+  Queue(ui, "列出英雄数据备份", [deliver = std::move(deliver)](PackageUi& ui) { deliver(champion_backup::List()); });
 }
 
 void RestoreHeroData(PackageUi& ui, champion_backup::Backup backup) {
-  Queue(ui, "恢复英雄数据 " + backup.hero, [&ui, backup = std::move(backup)] {
+  Queue(ui, "恢复英雄数据 " + backup.hero, [backup = backup](PackageUi& ui) {
     champion_backup::RestoreResult result = champion_backup::Restore(paths::GameFolder(), backup);
     ui.RefreshList();
     if (result == champion_backup::RestoreResult::kRestored) {
@@ -243,11 +311,11 @@ void AfterRefresh(PackageUi& ui) {
 }
 
 void RemoveMissingLine(PackageUi& ui, std::string name) {
-  Queue(ui, "删除挂载行 " + name, [&ui, name = std::move(name)] { mount_check_fixes::RemoveMissingLine(ui, name); });
+  Queue(ui, "删除挂载行 " + name, [name = name](PackageUi& ui) { mount_check_fixes::RemoveMissingLine(ui, name); });
 }
 
 void MergeDuplicateLines(PackageUi& ui, std::string name) {
-  Queue(ui, "合并挂载行 " + name, [&ui, name = std::move(name)] { mount_check_fixes::MergeDuplicateLines(ui, name); });
+  Queue(ui, "合并挂载行 " + name, [name = name](PackageUi& ui) { mount_check_fixes::MergeDuplicateLines(ui, name); });
 }
 
 void Startup(PackageUi& ui) {
@@ -266,6 +334,7 @@ void Startup(PackageUi& ui) {
       mount_list::SetRecordFile(lost_mounts::RecordFile());
       mount_list::RecordIfMissing(game);
     }
+    for (const std::string& sentence : told) diagnostic_log::Write("启动", "", sentence);
     if (!told.empty()) {
       std::string text;
       for (const std::string& sentence : told) text += (text.empty() ? "" : "\r\n") + sentence;

@@ -44,6 +44,10 @@ std::string NameNotInCodePageMessage(const std::vector<std::string>& names);
 // run, not from the row's state when the command was given.
 void Pause(packages::PackageUi& ui, std::string fileName);
 void Resume(packages::PackageUi& ui, std::string fileName);
+// The same resume or set apply again, with the player's answers about its
+// conflicts.
+void ResumeAgain(packages::PackageUi& ui, std::string fileName, package_import::ConflictAnswers answers);
+void ApplySetAgain(packages::PackageUi& ui, std::string name, package_import::ConflictAnswers answers);
 
 // 工具 "修复挂载无效" and "撤销修复".
 void Repair(packages::PackageUi& ui);

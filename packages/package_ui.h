@@ -33,6 +33,12 @@ struct ConflictPair {
 // A drop would mount packages that conflict with mounted ones (or with each
 // other): the window asks about them, on its own thread.
 struct ConflictQuestion {
+  // What asks: a drop (droppedText), a resume of the package `subject`, or
+  // the mount set `subject` being applied. The answers go back to the same
+  // command (package_commands::DropAgain, ResumeAgain, ApplySetAgain).
+  enum class Origin { kDrop, kResume, kApplySet };
+  Origin origin = Origin::kDrop;
+  std::string subject;
   std::string droppedText;
   // The packages a Yes pauses: the mounted ones the drop conflicts with
   // (for a batch also the later one of two dropped packages that conflict,

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "base/diagnostic_log.h"
 #include "base/file_system.h"
 #include "base/game_paths.h"
 #include "base/mount_list.h"
@@ -39,6 +40,7 @@ class ArchiveDeletion {
     file_ = win::UniqueFile(files::Open(path_, DELETE, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
     if (file_) return Result::kRemoved;
     DWORD error = GetLastError();
+    diagnostic_log::NoteError(error);
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ? Result::kHeld : Result::kInUse;
   }
 

@@ -71,8 +71,11 @@ TEST(MainMenuTest, MenuBarHasEveryMenuWithItsItems) {
               {{"重置游戏路径", cmd::kResetGameFolder, false},
                {"修复挂载无效", cmd::kRepairMountList, false},
                {"撤销修复", cmd::kUndoRepair, false},
-               {"恢复英雄数据…", cmd::kRestoreHeroData, false}});
-  ExpectItems(GetSubMenu(bar, 4), {{"反馈", cmd::kFeedback, false}, {"关于", cmd::kAbout, false}});
+               {"恢复英雄数据…", cmd::kRestoreHeroData, false},
+               {"检查挂载", cmd::kCheckMounts, false}});
+  ExpectItems(GetSubMenu(bar, 4), {{"反馈", cmd::kFeedback, false},
+                                   {"关于", cmd::kAbout, false},
+                                   {"复制诊断信息", cmd::kCopyDiagnostics, false}});
   ExpectItems(GetSubMenu(bar, 5), {{"保存当前方案…", cmd::kSaveSet, false}, {"删除方案…", cmd::kDeleteSet, false}});
   DestroyMenu(bar);
 }
@@ -126,7 +129,8 @@ TEST(MainMenuTest, ContextMenuSendsTheSameIdsAsTheMenuBar) {
                      {"删除皮肤", cmd::kDelete, false},
                      {"全部删除", cmd::kDeleteAll, false},
                      {"-", 0, false},
-                     {"移至DATA", cmd::kMoveToData, false}});
+                     {"移至DATA", cmd::kMoveToData, false},
+                     {"取消待办", cmd::kCancelPending, false}});
   DestroyMenu(menu);
   DestroyMenu(bar);
 }

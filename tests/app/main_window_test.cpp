@@ -84,6 +84,49 @@ TEST_F(MainWindowTest, SecondPackageOfAChampionAsksAndTheListMarksThePair) {
   EXPECT_TRUE(WaitState("b.zip", "挂载"));
 }
 
+// Two packages of one champion dropped together: one question for the pair;
+// No keeps both mounted, and both are marked.
+TEST_F(MainWindowTest, BatchOfTwoPackagesOfOneHeroIsAskedAboutAndMarked) {
+  StartReady();
+  std::string a = MakePackage("一.zip", "Ahri");
+  std::string b = MakePackage("二.zip", "Ahri");
+  RECT r;
+  GetWindowRect(program_.MainWindow(), &r);
+  test_packages::DragFilesOnto(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, std::vector<std::string>{a, b});
+  std::string question = Answer(IDNO);
+  EXPECT_NE(question.find("一.zip"), std::string::npos) << question;
+  EXPECT_NE(question.find("二.zip"), std::string::npos) << question;
+  EXPECT_NE(question.find("九尾妖狐 - 阿狸"), std::string::npos) << question;
+  EXPECT_TRUE(WaitState("一.zip", "挂载(冲突)"));
+  EXPECT_TRUE(WaitState("二.zip", "挂载(冲突)"));
+}
+
+// 恢复挂载 and a mount set that would mount two packages of one champion
+// ask first: Yes pauses the other (or leaves the later out of the set).
+TEST_F(MainWindowTest, ResumeAndSetApplyAskAboutConflicts) {
+  const std::string skins = sandbox_.GamePath("Game\\Skins\\");
+  ASSERT_TRUE(test_packages::MakeZip(skins + "a.zip", test_packages::PackageEntries("DATA", "Ahri", "a")));
+  ASSERT_TRUE(test_packages::MakeZip(skins + "b.zip", test_packages::PackageEntries("DATA", "Ahri", "b")));
+  ASSERT_TRUE(test_support::WriteBytes(sandbox_.MountListPath(), std::string(driver::kDefaultMountList) + "Skins\\a.zip"));
+  StartReady();
+  ASSERT_TRUE(driver::WaitFor([&] { return program_.ListCell(RowOf("b.zip"), 2) == "九尾妖狐 - 阿狸"; }, 15000));
+  CommandOn("b.zip", cmd::kResume);
+  std::string question = Answer(IDYES);
+  EXPECT_NE(question.find("a.zip"), std::string::npos) << question;
+  EXPECT_EQ(Answer(IDOK), "恢复成功！");
+  EXPECT_TRUE(WaitState("b.zip", "挂载"));
+  EXPECT_TRUE(WaitState("a.zip", "未挂载"));
+
+  ASSERT_TRUE(test_support::WriteBytes(sandbox_.ProgramPath("Config\\方案.ini"), "[两个]\r\n值=a.zip|b.zip\r\n"));
+  program_.PostToMain(msg::kSetsChanged);
+  program_.Command(cmd::kFirstSet);
+  question = Answer(IDYES);
+  EXPECT_NE(question.find("b.zip"), std::string::npos) << question;
+  EXPECT_TRUE(WaitState("a.zip", "挂载"));
+  EXPECT_TRUE(WaitState("b.zip", "未挂载"));
+  EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\a.zip");
+}
+
 // Under Wine the Recycle Bin is the desktop's trash folder of the user.
 TEST_F(MainWindowTest, DeletedPackageCanBeTakenBackFromTheRecycleBin) {
   const std::string trash = driver::RecycleBinFolder();

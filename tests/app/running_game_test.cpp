@@ -6,6 +6,8 @@
 // skin in one click.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/command_ids.h"
 #include "tests/driver/program_driver.h"
 #include "tests/support/stand_in_game.h"
@@ -26,6 +28,8 @@ class RunningGameTest : public testing::Test {
     for (const char* name : {"a.zip", "b.zip", "c.zip"}) sandbox_.AddPackageFile(name, std::string("PK ") + name);
     ASSERT_TRUE(test_support::WriteBytes(
         sandbox_.MountListPath(), std::string(driver::kDefaultMountList) + "Skins\\a.zip\r\nSkins\\b.zip\r\nSkins\\c.zip"));
+    // Copied where the game's program lies, once the game folder is there.
+    game_ = std::make_unique<StandInGame>(sandbox_.GamePath("Game\\" + std::string(StandInGame::kGameProgram)));
   }
   void StartReady() {
     ASSERT_TRUE(program_.Start());
@@ -50,15 +54,15 @@ class RunningGameTest : public testing::Test {
 
   Sandbox sandbox_;
   Program program_{sandbox_};
-  StandInGame game_{sandbox_.GamePath("Game\\" + std::string(StandInGame::kGameProgram))};
+  std::unique_ptr<StandInGame> game_;
 };
 
 TEST_F(RunningGameTest, StatusPanelShowsTheGameRunningThenNot) {
   StartReady();
   EXPECT_TRUE(WaitGameShown(false));
-  ASSERT_TRUE(game_.Start());
+  ASSERT_TRUE(game_->Start());
   EXPECT_TRUE(WaitGameShown(true));
-  ASSERT_TRUE(game_.End());
+  ASSERT_TRUE(game_->End());
   EXPECT_TRUE(WaitGameShown(false));
 }
 
@@ -66,7 +70,7 @@ TEST_F(RunningGameTest, StatusPanelShowsTheGameRunningThenNot) {
 // done, the rest waits with its row saying so, and is finished once the
 // game has ended.
 TEST_F(RunningGameTest, BlockedDeletesFinishAfterTheGame) {
-  ASSERT_TRUE(game_.Start({Skin("a.zip"), Skin("c.zip")}));
+  ASSERT_TRUE(game_->Start({Skin("a.zip"), Skin("c.zip")}));
   StartReady();
   ASSERT_TRUE(WaitGameShown(true));
   CommandOn("a.zip", cmd::kDelete);
@@ -81,9 +85,9 @@ TEST_F(RunningGameTest, BlockedDeletesFinishAfterTheGame) {
   EXPECT_TRUE(WaitState("c.zip", "待删除"));
   EXPECT_FALSE(FileExists(Skin("b.zip")));  // not held: removed now
   EXPECT_TRUE(FileExists(Skin("a.zip")));
-  EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\a.zip\r\nSkins\\c.zip");
+  EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\a.zip\r\nSkins\\c.zip\r\n");
 
-  ASSERT_TRUE(game_.End());
+  ASSERT_TRUE(game_->End());
   ASSERT_TRUE(driver::WaitFor([&] { return program_.ListRowCount() == 0; }, 20000));
   EXPECT_FALSE(FileExists(Skin("a.zip")));
   EXPECT_FALSE(FileExists(Skin("c.zip")));
@@ -94,7 +98,7 @@ TEST_F(RunningGameTest, BlockedDeletesFinishAfterTheGame) {
 // A job kept for after the game survives the program being killed, and
 // "取消待办" drops one: its package stays.
 TEST_F(RunningGameTest, KeptJobsSurviveAKillAndCanBeCancelled) {
-  ASSERT_TRUE(game_.Start({Skin("a.zip"), Skin("b.zip")}));
+  ASSERT_TRUE(game_->Start({Skin("a.zip"), Skin("b.zip")}));
   StartReady();
   ASSERT_TRUE(WaitGameShown(true));
   for (const char* name : {"a.zip", "b.zip"}) {
@@ -110,7 +114,7 @@ TEST_F(RunningGameTest, KeptJobsSurviveAKillAndCanBeCancelled) {
   CommandOn("b.zip", cmd::kCancelPending);
   EXPECT_TRUE(WaitState("b.zip", "挂载"));
 
-  ASSERT_TRUE(game_.End());
+  ASSERT_TRUE(game_->End());
   ASSERT_TRUE(driver::WaitFor([&] { return program_.RowOf("a.zip") == -1; }, 20000));
   EXPECT_FALSE(FileExists(Skin("a.zip")));
   EXPECT_TRUE(FileExists(Skin("b.zip")));
@@ -120,7 +124,7 @@ TEST_F(RunningGameTest, KeptJobsSurviveAKillAndCanBeCancelled) {
 // A change of the mount list works at once; while the game runs, its box
 // says when the game sees it.
 TEST_F(RunningGameTest, MountChangesDuringAGameSayWhenTheyApply) {
-  ASSERT_TRUE(game_.Start());
+  ASSERT_TRUE(game_->Start());
   StartReady();
   ASSERT_TRUE(WaitGameShown(true));
   CommandOn("a.zip", cmd::kPause);
@@ -144,7 +148,7 @@ TEST_F(RunningGameTest, TraySwitchMountsTheChosenPackageAndPausesTheOthers) {
   EXPECT_TRUE(WaitState("a.zip", "未挂载"));
   EXPECT_TRUE(WaitState("b.zip", "挂载"));
   EXPECT_TRUE(WaitState("c.zip", "未挂载"));
-  EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\b.zip");
+  EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\b.zip\r\n");
 
   program_.TrayMouse(WM_RBUTTONDOWN);
   ASSERT_NE(program_.WaitPopupMenu(), nullptr);

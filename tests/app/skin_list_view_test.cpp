@@ -7,6 +7,7 @@
 
 #include "app/command_ids.h"
 #include "tests/driver/program_driver.h"
+#include "tests/packages/zip_maker.h"
 #include "tests/support/named_case.h"
 
 namespace {
@@ -274,6 +275,46 @@ TEST_F(SkinListTest, DeleteKeyWithoutSelectionDoesNothing) {
   Sleep(500);
   EXPECT_TRUE(program_.MessageBoxes().empty());
   EXPECT_EQ(program_.ListRowCount(), 2);
+}
+
+// A package copied into the Skins folder by hand has no recorded hero: the
+// program finds it in the package's own folders after the first refresh.
+TEST_F(SkinListTest, HandCopiedPackageGetsItsHeroAfterARefresh) {
+  ASSERT_TRUE(test_packages::MakeZip(sandbox_.GamePath("Game\\Skins\\手动.zip"),
+                                     test_packages::PackageEntries("Game/DATA", "Garen")));
+  ASSERT_TRUE(Start());
+  EXPECT_TRUE(driver::WaitFor([&] { return program_.ListCell(0, 2) == "德玛西亚之力 - 盖伦"; }, 15000))
+      << program_.ListCell(0, 2);
+}
+
+// Two mounted packages of different heroes that replace one game file with
+// different bytes are both marked; two that hold only identical copies of
+// a file are not.
+TEST_F(SkinListTest, PackagesSharingAFileWithOtherBytesAreMarked) {
+  auto make = [&](const std::string& name, const std::string& hero, const std::string& shared) {
+    auto entries = test_packages::PackageEntries("DATA", hero);
+    entries.push_back({"DATA/Particles/shared.troybin", shared});
+    ASSERT_TRUE(test_packages::MakeZip(sandbox_.GamePath("Game\\Skins\\" + name), entries));
+  };
+  make("a.zip", "Annie", "same bytes");
+  make("b.zip", "Garen", "same bytes");
+  make("c.zip", "Yasuo", "other bytes");
+  ASSERT_TRUE(test_support::WriteBytes(sandbox_.MountListPath(),
+                                       std::string(driver::kDefaultMountList) + "Skins\\a.zip\r\nSkins\\b.zip"));
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(program_.WaitRowState("a.zip", "挂载"));
+  // Heroes are found and the overlap worked out on the worker; the list is
+  // refreshed again when they are in.
+  ASSERT_TRUE(driver::WaitFor([&] { return program_.ListCell(program_.RowOf("b.zip"), 2) != "未知"; }, 15000));
+  ASSERT_TRUE(program_.Sync());
+  EXPECT_EQ(program_.ListCell(program_.RowOf("a.zip"), 3), "挂载");
+  EXPECT_EQ(program_.ListCell(program_.RowOf("b.zip"), 3), "挂载");
+
+  ASSERT_TRUE(test_support::WriteBytes(sandbox_.MountListPath(),
+                                       std::string(driver::kDefaultMountList) + "Skins\\a.zip\r\nSkins\\c.zip"));
+  program_.Command(cmd::kRefresh);
+  EXPECT_TRUE(program_.WaitRowState("a.zip", "挂载(冲突)"));
+  EXPECT_TRUE(program_.WaitRowState("c.zip", "挂载(冲突)"));
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(FeedbackWindow, LayoutOfTheForm) {
   RECT w;
   GetWindowRect(window_, &w);
   EXPECT_EQ(w.right - w.left, 306);
-  EXPECT_EQ(w.bottom - w.top, 207);
+  EXPECT_EQ(w.bottom - w.top, 231);  // 207 and, at its end, "附带诊断信息"
   struct Place {
     int id, x, y, width, height;
   } places[] = {{feedback_window::kSuggestionId, 0, 0, 300, 144},

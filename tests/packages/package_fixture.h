@@ -33,6 +33,7 @@ class FakeUi : public packages::PackageUi {
   void ClearStatus() override;
   void AskAboutConflicts(packages::ConflictQuestion question) override;
   void SetsChanged() override;
+  bool GameRunning() override { return gameRunning; }
 
   std::vector<Shown> shown() const;
   int refreshes() const;
@@ -42,6 +43,7 @@ class FakeUi : public packages::PackageUi {
   std::vector<packages::ConflictQuestion> conflicts() const;
   void Clear();
   int answer = packages::kYes;
+  bool gameRunning = false;  // what GameRunning answers
 
  private:
   mutable std::mutex lock_;

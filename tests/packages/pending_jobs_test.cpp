@@ -228,7 +228,7 @@ pending_jobs::Outcome FromRemoval(skin_removal::Result result) {
   switch (result) {
     case skin_removal::Result::kRemoved:
       return Outcome::kDone;
-    case skin_removal::Result::kInUse:
+    case skin_removal::Result::kHeld:
       return Outcome::kBlockedByGame;
     default:
       return Outcome::kFailed;
@@ -261,7 +261,7 @@ TEST_F(PendingJobsTest, RemovalsTheGameBlocksAreDoneWhenItEnds) {
   auto running = [&] { return stand.Running(); };
 
   // 删除 of a and 全部删除: what can be done now is done, the rest waits.
-  ASSERT_EQ(skin_removal::RemovePackage(ui_, "a.zip"), skin_removal::Result::kInUse);
+  ASSERT_EQ(skin_removal::RemovePackage(ui_, "a.zip"), skin_removal::Result::kHeld);
   ASSERT_TRUE(pending_jobs::Defer(ui_, game(), Kind::kRemove, {"a.zip"}));
   std::vector<Outcome> now = RemovalOperations().removeAll(ui_, {"b.zip", "c.zip"});
   ASSERT_EQ(now, (std::vector<Outcome>{Outcome::kBlockedByGame, Outcome::kDone}));
@@ -298,7 +298,7 @@ TEST_F(PendingJobsTest, JobsKeptSurviveAndRunAfterTheGameIsKilled) {
   AddPackage("a.zip");
   test_support::StandInGame stand(Game("Game\\" + std::string(test_support::StandInGame::kGameProgram)));
   ASSERT_TRUE(stand.Start({Skin("a.zip")}));
-  ASSERT_EQ(skin_removal::RemovePackage(ui_, "a.zip"), skin_removal::Result::kInUse);
+  ASSERT_EQ(skin_removal::RemovePackage(ui_, "a.zip"), skin_removal::Result::kHeld);
   ASSERT_TRUE(pending_jobs::Add(game(), Kind::kRemove, {"a.zip"}));
   const std::string kept = ReadBytes(pending_jobs::File());
   stand.Kill();
