@@ -12,6 +12,7 @@
 #include "app/hero_backup_dialog.h"
 #include "app/mount_set_choice_dialog.h"
 #include "app/mount_set_name_dialog.h"
+#include "base/file_system.h"
 #include "tests/driver/program_driver.h"
 #include "tests/packages/file_drag.h"
 #include "tests/packages/zip_maker.h"
@@ -125,6 +126,37 @@ TEST_F(MainWindowTest, ResumeAndSetApplyAskAboutConflicts) {
   EXPECT_TRUE(WaitState("a.zip", "挂载"));
   EXPECT_TRUE(WaitState("b.zip", "未挂载"));
   EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\a.zip");
+}
+
+// 帮助 → 复制诊断信息: the facts support needs on the clipboard, the
+// operations of the log among them, and the player's user name (the
+// profile folder's name) kept out of the game folder's path.
+TEST_F(MainWindowTest, DiagnosticsAreCopiedWithTheUserNameMasked) {
+  sandbox_.AddPackageFile("a.zip");
+  ASSERT_TRUE(test_support::WriteBytes(sandbox_.MountListPath(), std::string(driver::kDefaultMountList) + "Skins\\a.zip"));
+  // The sandbox's own folder stands for the player's profile folder.
+  const std::string root = sandbox_.Root();
+  const std::string user = root.substr(root.find_last_of('\\') + 1);
+  char saved[MAX_PATH] = {};
+  GetEnvironmentVariableA("USERPROFILE", saved, sizeof saved);
+  SetEnvironmentVariableA("USERPROFILE", ("C:\\Users\\" + user).c_str());
+  StartReady();
+  SetEnvironmentVariableA("USERPROFILE", saved);
+  CommandOn("a.zip", cmd::kPause);
+  EXPECT_EQ(Answer(IDOK), "暂停成功！");
+  program_.Command(cmd::kCopyDiagnostics);
+  EXPECT_EQ(Answer(IDOK), "诊断信息已复制到剪贴板，可以粘贴到反馈或论坛帖子中。\r\n（其中的游戏路径已隐去您的用户名。）");
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  std::string copied = data ? files::Narrow(static_cast<const wchar_t*>(GlobalLock(data))) : "";
+  if (data) GlobalUnlock(data);
+  CloseClipboard();
+  for (const char* expected : {"版本：2.7.1", "ANSI 代码页：936", "DPI：", "皮肤包：1 个，挂载 0 个，冲突 0 个", "\t暂停挂载\ta.zip\t完成",
+                               "<用户名>"}) {
+    EXPECT_NE(copied.find(expected), std::string::npos) << expected << "\n" << copied;
+  }
+  EXPECT_EQ(copied.find(user), std::string::npos) << copied;
+  EXPECT_NE(ReadBytes(sandbox_.ProgramPath("Config\\日志.txt")).find("\t暂停挂载\ta.zip\t完成"), std::string::npos);
 }
 
 // Under Wine the Recycle Bin is the desktop's trash folder of the user.

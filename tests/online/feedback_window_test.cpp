@@ -175,6 +175,33 @@ TEST_F(FeedbackWindow, MailsCarryTheBoxesAndTheLastConfirmedContact) {
   EXPECT_EQ(TextOf(Item(feedback_window::kSuggestionId)), suggestion);
 }
 
+// "附带诊断信息", off unless ticked: the mail then carries the program's
+// diagnostics block after the player's text.
+TEST_F(FeedbackWindow, DiagnosticsGoWithTheMailOnlyWhenTicked) {
+  LoopbackServer server("smtp", {"--make-cert", "--user", "user", "--password", "pw"});
+  ASSERT_TRUE(server.Ready());
+  DeployFile deploy(MailIni(server));
+  feedback_window::SetDiagnostics([] { return std::string("----- 诊断 -----\r\n版本：2.7.1\r\n"); });
+  Open();
+  EXPECT_EQ(IsDlgButtonChecked(window_, feedback_window::kDiagnosticsId), BST_UNCHECKED);
+  Type(feedback_window::kSuggestionId, "没有显示皮肤");
+  Type(feedback_window::kNameId, "张三");
+  for (bool ticked : {false, true}) {
+    SendMessageA(Item(feedback_window::kDiagnosticsId), BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+    Submit();
+    AnswerContact("QQ 1");
+    ExpectBox("谢谢您宝贵的建议，我们会第一时间看您给出的建议！", 32516);
+  }
+  feedback_window::SetDiagnostics({});
+  std::string body = mail::FeedbackBody("没有显示皮肤", "张三", "QQ 1");
+  for (int n : {1, 2}) {
+    ASSERT_TRUE(server.WaitFile("mail-" + std::to_string(n) + ".eml"));
+    std::string mail = server.ReadFile("mail-" + std::to_string(n) + ".eml");
+    std::string expected = n == 1 ? body : body + "\r\n\r\n----- 诊断 -----\r\n版本：2.7.1\r\n";
+    EXPECT_EQ(mail.substr(mail.find("\r\n\r\n") + 4), mail::Base64Lines(expected)) << n;
+  }
+}
+
 TEST_F(FeedbackWindow, WrongKeyOrNoServerEndsWithFailure) {
   LoopbackServer server("smtp", {"--make-cert", "--user", "user", "--password", "pw"});
   ASSERT_TRUE(server.Ready());
