@@ -21,6 +21,7 @@
 
 #include "app/game_folder_window.h"
 #include "app/main_menu.h"
+#include "app/mount_check_window.h"
 #include "online/about_window.h"
 #include "online/feedback_window.h"
 #include "tests/support/files.h"
@@ -152,7 +153,10 @@ ProgramNames Menus() {
   ProgramNames names;
   HMENU bar = main_menu::CreateMenuBar();
   names.menuBar = ReadMenu(bar, L"").items;
-  // The tray icon shows the bar's first menu, 菜单 (main_window's OnTrayMouse).
+  // The tray icon shows the bar's first menu, 菜单 (main_window's OnTrayMouse),
+  // with its tail ("切换皮肤" and the sets) made when it opens.
+  std::vector<main_menu::SwitchAction> actions;
+  main_menu::ShowTrayTail(GetSubMenu(bar, 0), {}, {}, actions);
   names.trayMenu = ReadMenu(GetSubMenu(bar, 0), std::wstring(kTrayMenu));
   DestroyMenu(bar);
   HMENU context = main_menu::CreateContextMenu();
@@ -211,6 +215,15 @@ std::set<std::wstring> WindowButtons() {
   DestroyWindow(mainStandIn);
   ReadButtons([] { feedback_window::ShowModal(nullptr); }, buttons);
   ReadButtons([] { about_window::ShowModal(nullptr); }, buttons);
+  struct NoWindow : packages::PackageUi {
+    int Show(std::string_view, unsigned) override { return IDOK; }
+    void RefreshList() override {}
+    void ShowStatus(std::string_view) override {}
+    void ClearStatus() override {}
+    void AskAboutConflicts(packages::ConflictQuestion) override {}
+    void SetsChanged() override {}
+  } ui;
+  ReadButtons([&] { mount_check_window::ShowModal(nullptr, ui); }, buttons);
   return buttons;
 }
 
