@@ -34,9 +34,16 @@ std::string LogLine(const Time& time, std::string_view operation, std::string_vi
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u", time.year, time.month, time.day, time.hour,
                 time.minute, time.second);
+  // Appended piece by piece (GCC 12 warns falsely about "literal" + string).
   std::string line = stamp;
-  line += "\t" + Field(operation) + "\t" + Field(package) + "\t" + Field(outcome);
-  if (error != 0) line += "\t错误码 " + std::to_string(error);
+  for (std::string_view field : {operation, package, outcome}) {
+    line += '\t';
+    line += Field(field);
+  }
+  if (error != 0) {
+    line += "\t错误码 ";
+    line += std::to_string(error);
+  }
   line += "\r\n";
   return line;
 }

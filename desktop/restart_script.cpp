@@ -23,8 +23,13 @@ std::string ReplaceFirst(std::string_view text, std::string_view from, std::stri
 }  // namespace
 
 std::string Build(std::string_view exeName, int seconds, std::string_view arguments) {
-  std::string start = "\"" + text::ReplaceAll(exeName, "%", "%%") + "\"";
-  if (!arguments.empty()) start += " " + std::string(arguments);
+  std::string start = "\"";
+  start += text::ReplaceAll(exeName, "%", "%%");
+  start += '"';
+  if (!arguments.empty()) {
+    start += ' ';
+    start += arguments;
+  }
   std::string script = ReplaceFirst(kTemplate, "\"<文件名>\"", start);
   return ReplaceFirst(script, "秒数", std::to_string(seconds));
 }

@@ -61,21 +61,13 @@ echo "== native tests"
 ctest --test-dir build/native --output-on-failure -j "$(nproc)" 2>&1 | tee "$logs/native-tests.log" || status=1
 part_done "native tests"
 
-echo "== tests under Wine (64-bit)"
-(
-  . scripts/wine-session.sh
-  wine_session_start build/win64/wineprefix
-  ctest --test-dir build/win64 --output-on-failure --timeout 300 -j 2 2>&1 | tee "$logs/wine-tests.log"
-) || status=1
+echo "== tests under Wine (64-bit, two sessions side by side)"
+bash scripts/wine-ctest-split.sh "$logs/wine-tests.parts" 2>&1 | tee "$logs/wine-tests.log" || status=1
 part_done "64-bit tests"
 
 echo "== tests under 32-bit Wine (emulated)"
-(
-  . scripts/wine-session.sh
-  wine_session_start build/win32/wineprefix 32
-  # The release's own test needs dist/: it runs in the release part.
-  ctest --test-dir build/win32 --output-on-failure --timeout 300 -j 2 -LE release 2>&1 | tee "$logs/wine32-tests.log"
-) || status=1
+# The release's own test needs dist/: it runs in the release part.
+bash scripts/wine-ctest-split.sh --32 "$logs/wine32-tests.parts" -LE release 2>&1 | tee "$logs/wine32-tests.log" || status=1
 part_done "32-bit tests"
 
 echo "== release"

@@ -11,6 +11,10 @@ wine_session_start() {
   . "$here_session/wine-env.sh"
   if [ -z "${MUMIAN_KEEP_DISPLAY:-}" ] || [ -z "${DISPLAY:-}" ]; then
     local n
+    # Sessions started side by side (scripts/wine-ctest-split.sh) take their
+    # display numbers one after the other.
+    exec 9>/tmp/mumian-display.lock
+    flock 9
     for n in $(seq 90 140); do
       [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
     done
@@ -19,10 +23,13 @@ wine_session_start() {
     export DISPLAY=":$n"
     local i
     for i in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+    flock -u 9
+    exec 9>&-
   fi
   # The desktop's data folder of the session, for Wine's Recycle Bin: what
-  # the tests delete lands in the build tree, not in the user's own trash.
-  export XDG_DATA_HOME="$(dirname "$WINEPREFIX")/xdg-data"
+  # the tests delete lands in the build tree, not in the user's own trash;
+  # one per prefix, so that two sessions of a tree keep theirs apart.
+  export XDG_DATA_HOME="$(dirname "$WINEPREFIX")/xdg-data-$(basename "$WINEPREFIX")"
   mkdir -p "$XDG_DATA_HOME/Trash/files" "$XDG_DATA_HOME/Trash/info"
   # An already running server (a lingering one from an earlier command) is fine.
   "$WINESERVER" -p 2>/dev/null || true
@@ -36,10 +43,13 @@ wine_session_start() {
   local keeper
   keeper="$(dirname "$WINEPREFIX")/tests/support/session_keeper.exe"
   if [ -f "$keeper" ]; then
+    # Another session's desktop may be up already: wait for one more.
+    local before
+    before=$(pgrep -fc 'explorer.exe /desktop' 2>/dev/null || true)
     "$WINE" "$keeper" </dev/null >/dev/null 2>&1 &
     local i
     for i in $(seq 1 200); do
-      pgrep -f 'explorer.exe /desktop' >/dev/null 2>&1 && break
+      [ "$(pgrep -fc 'explorer.exe /desktop' 2>/dev/null || true)" -gt "${before:-0}" ] && break
       sleep 0.1
     done
   fi

@@ -10,6 +10,7 @@
 
 #include "app/command_ids.h"
 #include "tests/driver/program_driver.h"
+#include "tests/packages/zip_maker.h"
 #include "tests/support/stand_in_game.h"
 
 namespace {
@@ -93,6 +94,27 @@ TEST_F(RunningGameTest, BlockedDeletesFinishAfterTheGame) {
   EXPECT_FALSE(FileExists(Skin("c.zip")));
   EXPECT_EQ(MountList().find("Skins\\"), std::string::npos);
   EXPECT_TRUE(program_.MessageBoxes().empty());
+}
+
+// "移至DATA" meeting a game file the game holds: nothing of Game\DATA
+// changes meanwhile, the row says it waits, and the move is done after.
+TEST_F(RunningGameTest, BlockedMoveToDataFinishesAfterTheGame) {
+  const std::string held = sandbox_.GamePath("Game\\DATA\\Characters\\Ahri\\Ahri.dds");
+  ASSERT_TRUE(test_support::WriteBytes(held, "the game's own"));
+  ASSERT_TRUE(test_packages::MakeZip(Skin("a.zip"), {{"DATA/Characters/Ahri/Ahri.dds", "the package's"},
+                                                    {"DATA/Characters/Ahri/more.dds", "more"}}));
+  ASSERT_TRUE(game_->Start({held}));
+  StartReady();
+  ASSERT_TRUE(WaitGameShown(true));
+  CommandOn("a.zip", cmd::kMoveToData);
+  EXPECT_NE(Answer(IDOK).find("游戏结束后将自动完成"), std::string::npos);
+  EXPECT_TRUE(WaitState("a.zip", "待移至DATA"));
+  EXPECT_FALSE(FileExists(sandbox_.GamePath("Game\\DATA\\Characters\\Ahri\\more.dds")));
+
+  ASSERT_TRUE(game_->End());
+  EXPECT_TRUE(WaitState("a.zip", "挂载"));
+  EXPECT_EQ(ReadBytes(held), "the package's");
+  EXPECT_EQ(ReadBytes(sandbox_.GamePath("Game\\DATA\\Characters\\Ahri\\more.dds")), "more");
 }
 
 // A job kept for after the game survives the program being killed, and
