@@ -76,6 +76,24 @@ LRESULT CALLBACK ScaleProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
   return DefSubclassProc(dialog, message, wParam, lParam);
 }
 
+// Windows 10 1703 and later re-lay out a per-monitor dialog on their own when
+// its DPI changes (in the dialog manager's WM_DPICHANGED); this program's
+// dialogs do it themselves, from their 96-DPI layout, so that is turned off
+// where it exists.
+void TurnOffSystemDialogScaling(HWND dialog) {
+  using SetBehaviour = BOOL(WINAPI*)(HWND, int, int);
+  // DDC_DISABLE_ALL, DDC_DISABLE_RESIZE and DDC_DISABLE_CONTROL_RELAYOUT (winuser.h
+  // declares them only for Windows 10).
+  constexpr int kDisableAll = 0x0001 | 0x0002 | 0x0004;
+  static const auto set = [] {
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    return user32 ? reinterpret_cast<SetBehaviour>(
+                        reinterpret_cast<void*>(GetProcAddress(user32, "SetDialogDpiChangeBehavior")))
+                  : nullptr;
+  }();
+  if (set) set(dialog, kDisableAll, kDisableAll);
+}
+
 // The DPI a window's controls are laid out for: a dialog's recorded one,
 // else the window's own.
 int LayoutDpi(HWND window) {
@@ -98,7 +116,10 @@ INT_PTR Run(HWND owner, DLGPROC proc, LPARAM param) {
 
 void SizeAndCentre(HWND dialog, int width, int height) {
   const int at = dpi::Of(dialog);
-  if (!GetPropA(dialog, kLayoutDpiProperty)) SetWindowSubclass(dialog, ScaleProc, kScaleSubclassId, 0);
+  if (!GetPropA(dialog, kLayoutDpiProperty)) {
+    TurnOffSystemDialogScaling(dialog);
+    SetWindowSubclass(dialog, ScaleProc, kScaleSubclassId, 0);
+  }
   SetPropA(dialog, kLayoutDpiProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(at)));
   width = dpi::Scale(width, at);
   height = dpi::Scale(height, at);

@@ -280,4 +280,59 @@ TEST_F(DisplayScaleTest, AMoveToAnotherDpiTakesTheSuggestedRectangleAndRescalesT
   EXPECT_TRUE(program.WaitExit(10000));
 }
 
+TEST_F(DisplayScaleTest, ADialogFollowsAMoveToAnotherDpi) {
+  Program program(sandbox_);
+  {
+    ScopedLogPixels logPixels(96);
+    ASSERT_TRUE(logPixels.set());
+    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(program.WaitReady());
+  }
+  program.Command(cmd::kCheckMounts);
+  HWND check = program.WaitDialog(mount_check_window::kTitle);
+  ASSERT_NE(check, nullptr);
+  const int buttons[] = {mount_check_window::kFixId, mount_check_window::kDataPassId, mount_check_window::kCopyId,
+                         IDCANCEL};
+  std::vector<RECT> before;
+  std::vector<SIZE> idealBefore;
+  for (int id : buttons) {
+    idealBefore.push_back(IdealSize(program, GetDlgItem(check, id)));
+    RECT r = {};
+    GetWindowRect(GetDlgItem(check, id), &r);
+    MapWindowPoints(nullptr, check, reinterpret_cast<POINT*>(&r), 2);
+    before.push_back(r);
+  }
+  const RECT suggested = {50, 40, 50 + 1120, 40 + 840};
+  Program::RemoteBuffer remote(program.Process(), sizeof suggested);
+  ASSERT_TRUE(remote.Write(&suggested, sizeof suggested));
+  DWORD_PTR ignored = 0;
+  ASSERT_TRUE(SendMessageTimeoutA(check, WM_DPICHANGED, MAKEWPARAM(192, 192),
+                                  reinterpret_cast<LPARAM>(remote.address()), SMTO_ABORTIFHUNG, 5000, &ignored));
+  RECT now = {};
+  GetWindowRect(check, &now);
+  EXPECT_EQ(now.left, suggested.left);
+  EXPECT_EQ(now.top, suggested.top);
+  EXPECT_EQ(now.right - now.left, 1120);
+  EXPECT_EQ(now.bottom - now.top, 840);
+  for (size_t i = 0; i < before.size(); ++i) {
+    HWND button = GetDlgItem(check, buttons[i]);
+    RECT r = {};
+    GetWindowRect(button, &r);
+    MapWindowPoints(nullptr, check, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_NEAR(r.left, 2 * before[i].left, 1) << buttons[i];
+    EXPECT_NEAR(r.top, 2 * before[i].top, 1) << buttons[i];
+    EXPECT_NEAR(r.right - r.left, 2 * (before[i].right - before[i].left), 1) << buttons[i];
+    EXPECT_NEAR(r.bottom - r.top, 2 * (before[i].bottom - before[i].top), 1) << buttons[i];
+    // The font grew with them: the text needs about twice the room and
+    // still fits.
+    SIZE ideal = IdealSize(program, button), actual = ClientSizeOf(button);
+    EXPECT_LE(ideal.cx, actual.cx) << buttons[i];
+    EXPECT_GE(ideal.cx * 10, idealBefore[i].cx * 15) << buttons[i];
+  }
+  PostMessageA(check, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(driver::WaitFor([&] { return !IsWindow(check); }, 5000));
+  program.Command(cmd::kExit);
+  EXPECT_TRUE(program.WaitExit(10000));
+}
+
 }  // namespace
