@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/command_ids.h"
+#include "app/game_folder_window.h"
 #include "app/main_window.h"
 #include "app/mount_check_window.h"
 #include "app/skin_list_view.h"
@@ -214,6 +215,53 @@ TEST_F(DisplayScaleTest, EveryPartKeepsItsProportionsAndEveryTextFits) {
     PostMessageA(check, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(driver::WaitFor([&] { return !IsWindow(check); }, 5000));
     program.Command(cmd::kExit);
+    EXPECT_TRUE(program.WaitExit(10000));
+  }
+}
+
+TEST_F(DisplayScaleTest, TheGameFolderWindowKeepsItsProportionsAndItsTextsFit) {
+  sandbox_.WriteSetting("游戏路径", "");
+  constexpr int kPicture1Id = 1004, kPicture2Id = 1005;  // the join-group pictures
+  const int dpis[] = {96, 120, 144, 192};
+  SIZE designClient = {};
+  std::vector<SIZE> designIdeal;
+  for (int dpi : dpis) {
+    SCOPED_TRACE(testing::Message() << dpi << " DPI");
+    Program program(sandbox_);
+    HWND window = nullptr;
+    {
+      ScopedLogPixels logPixels(static_cast<DWORD>(dpi));
+      ASSERT_TRUE(logPixels.set());
+      ASSERT_TRUE(program.Start());
+      window = program.WaitWindow(game_folder_window::kClassName, 10000);
+      ASSERT_NE(window, nullptr);
+    }
+    SIZE client = ClientSizeOf(window);
+    if (dpi == 96) designClient = client;
+    EXPECT_NEAR(client.cx, dpi::Scale(designClient.cx, dpi), 1);
+    EXPECT_NEAR(client.cy, dpi::Scale(designClient.cy, dpi), 1);
+    int i = 0;
+    for (int id : {game_folder_window::kManualButtonId, game_folder_window::kAutomaticButtonId}) {
+      HWND button = GetDlgItem(window, id);
+      ASSERT_NE(button, nullptr) << id;
+      SIZE ideal = IdealSize(program, button), actual = ClientSizeOf(button);
+      if (dpi == 96) designIdeal.push_back(ideal);
+      EXPECT_NEAR(actual.cx, dpi::Scale(150, dpi), 1) << id;
+      EXPECT_NEAR(actual.cy, dpi::Scale(25, dpi), 1) << id;
+      // The text fits, in a font that grew with the DPI.
+      EXPECT_GT(ideal.cx, 0) << id;
+      EXPECT_LE(ideal.cx, actual.cx) << id;
+      EXPECT_LE(ideal.cy, actual.cy) << id;
+      EXPECT_GE(ideal.cx * 96 * 10, designIdeal[static_cast<size_t>(i)].cx * dpi * 8) << id;
+      ++i;
+    }
+    for (int id : {kPicture1Id, kPicture2Id}) {
+      SIZE picture = SizeOf(GetDlgItem(window, id));
+      EXPECT_NEAR(picture.cx, dpi::Scale(90, dpi), 1) << id;
+      EXPECT_NEAR(picture.cy, dpi::Scale(22, dpi), 1) << id;
+    }
+    // Closing it ends the program.
+    PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_TRUE(program.WaitExit(10000));
   }
 }
