@@ -5,9 +5,11 @@
 #include <string>
 
 #include "app/command_ids.h"
+#include "base/dpi.h"
 #include "base/file_system.h"
 #include "base/program_paths.h"
 #include "base/settings.h"
+#include "base/win_handles.h"
 #include "desktop/folder_browser.h"
 #include "desktop/registry_access.h"
 #include "desktop/self_restart.h"
@@ -17,8 +19,10 @@
 namespace game_folder_window {
 namespace {
 
+// Sizes and places are pixels at 96 DPI, scaled to the window's DPI.
 constexpr int kWidth = 204;
 constexpr int kHeight = 189;
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr UINT_PTR kBalloonTimer = 1;
 constexpr UINT kBalloonMs = 3000;
 constexpr int kGroupLabelId = 1003;     // "①群:" and "②群:"
@@ -32,7 +36,8 @@ struct GameFolderWindow {
   HWND mainWindow = nullptr;
   HWND balloon = nullptr;  // tells why a folder was refused
   TOOLINFOA tool = {};
-  HFONT font = nullptr;
+  int dpi = dpi::kDesignDpi;
+  win::UniqueGdiObject<HFONT> font;  // the system's GUI font at the window's DPI
 };
 
 GameFolderWindow* From(HWND hwnd) {
@@ -48,9 +53,10 @@ bool HasLauncher(const std::string& folder) {
 HWND AddControl(GameFolderWindow& w, const char* cls, const char* text, DWORD style, int x, int y, int width,
                 int height, int id) {
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(w.hwnd, GWLP_HINSTANCE));
-  HWND control = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, w.hwnd,
+  HWND control = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, dpi::Scale(x, w.dpi),
+                                 dpi::Scale(y, w.dpi), dpi::Scale(width, w.dpi), dpi::Scale(height, w.dpi), w.hwnd,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.font), FALSE);
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(w.font.get()), FALSE);
   return control;
 }
 
@@ -95,12 +101,16 @@ void OnAutomatic(GameFolderWindow& w) {
 }
 
 void OnCreate(GameFolderWindow& w) {
-  w.font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  w.dpi = dpi::Of(w.hwnd);
+  w.font = win::UniqueGdiObject<HFONT>(dpi::GuiFont(w.dpi));
+  // Created at the system DPI's size; its monitor may have another.
+  SIZE size = dpi::OuterSize(kStyle, 0, false, kWidth, kHeight, w.dpi);
+  SetWindowPos(w.hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   AddControl(w, "BUTTON", "手动获取路径", BS_PUSHBUTTON | WS_TABSTOP, 24, 27, 150, 25, kManualButtonId);
   AddControl(w, "BUTTON", "自动获取路径", BS_PUSHBUTTON | WS_TABSTOP, 24, 59, 150, 25, kAutomaticButtonId);
   group_links::AddGroupLinks(w.hwnd, group_links::kGameFolderPlacement,
                              {kGroupLabelId, kGroupPicture1Id, kGroupPicture2Id});
-  SendDlgItemMessageA(w.hwnd, kGroupLabelId, WM_SETFONT, reinterpret_cast<WPARAM>(w.font), FALSE);
+  SendDlgItemMessageA(w.hwnd, kGroupLabelId, WM_SETFONT, reinterpret_cast<WPARAM>(w.font.get()), FALSE);
   CreateBalloon(w);
 }
 
@@ -113,6 +123,25 @@ void OnTimer(GameFolderWindow& w, UINT_PTR id) {
   if (id != kBalloonTimer) return;
   KillTimer(w.hwnd, kBalloonTimer);
   SendMessageA(w.balloon, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&w.tool));
+}
+
+// Moved to a monitor of another DPI: the controls, their font and the window
+// follow.
+void OnDpiChanged(GameFolderWindow& w, int newDpi, LPARAM suggested) {
+  if (newDpi > 0 && newDpi != w.dpi) {
+    dpi::RescaleChildren(w.hwnd, w.dpi, newDpi);
+    w.dpi = newDpi;
+    win::UniqueGdiObject<HFONT> font(dpi::GuiFont(newDpi));
+    if (font) {
+      for (HWND child = GetWindow(w.hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (reinterpret_cast<HFONT>(SendMessageA(child, WM_GETFONT, 0, 0)) == w.font.get()) {
+          SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+        }
+      }
+      w.font = std::move(font);
+    }
+  }
+  dpi::MoveToSuggested(w.hwnd, suggested);
 }
 
 // The label draws on the window's own background.
@@ -147,6 +176,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_CTLCOLORSTATIC:
       return OnCtlColorStatic(reinterpret_cast<HDC>(wParam));
+    case WM_DPICHANGED:
+      OnDpiChanged(*w, LOWORD(wParam), lParam);
+      return 0;
     case WM_DESTROY:
       OnDestroy(*w);
       return 0;
@@ -172,10 +204,11 @@ void RunModal(HWND mainWindow) {
 
   GameFolderWindow state;
   state.mainWindow = mainWindow;
-  int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-  int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
-  HWND window = CreateWindowExA(0, kClassName, "请设置游戏目录！", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, x, y,
-                                kWidth, kHeight, nullptr, nullptr, instance, &state);
+  SIZE size = dpi::OuterSize(kStyle, 0, false, kWidth, kHeight, dpi::System());
+  int x = (GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2;
+  int y = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
+  HWND window = CreateWindowExA(0, kClassName, "请设置游戏目录！", kStyle, x, y, size.cx, size.cy, nullptr, nullptr,
+                                instance, &state);
   if (!window) return;
   ShowWindow(window, SW_SHOW);
   SetForegroundWindow(window);

@@ -23,6 +23,7 @@
 #include "base/message_box.h"
 #include "base/clipboard.h"
 #include "base/diagnostic_log.h"
+#include "base/dpi.h"
 #include "base/file_system.h"
 #include "base/mount_list.h"
 #include "base/program_paths.h"
@@ -56,9 +57,13 @@
 namespace main_window {
 namespace {
 
+// Sizes at 96 DPI, scaled to the window's DPI.
 constexpr int kPictureWidth = 406;
 
 constexpr int kPictureHeight = 223;
+
+constexpr DWORD kStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN | WS_VISIBLE | WS_DISABLED;
 
 // How long the end of the Windows session waits for a running operation.
 constexpr DWORD kSessionEndWaitMs = 20000;
@@ -74,6 +79,15 @@ struct MainWindow {
   HMENU menuBar = nullptr;      // owned by the window
   win::UniqueMenu contextMenu;  // 右键菜单
   win::UniqueBitmap emptyBitmap;
+  // The DPI the window is laid out for: its monitor's, then what each
+  // WM_DPICHANGED says.
+  int dpi = dpi::kDesignDpi;
+  // Once 17 rows have needed the wider list, it stays wide.
+  bool listWide = false;
+  // The list's and status bar's fonts after a DPI change (until then they
+  // use their own, made at the system DPI).
+  win::UniqueGdiObject<HFONT> listFont;
+  win::UniqueGdiObject<HFONT> statusFont;
   HCURSOR cursor = nullptr;     // the blue arrow; a resource, never destroyed
   skin_list::SortMode sortMode = skin_list::SortMode::kNone;  // not kept between runs
   std::string notice = "公告:";  // "公告:" + the Notice page's notice, once it has come
@@ -188,24 +202,87 @@ void OnTrayMouse(HWND window, UINT mouseMessage) {
   }
 }
 
+// The window's outer width for a list of `rows` rows at its DPI.
+int WindowWidthFor(const MainWindow& w, size_t rows) {
+  int design = rows <= static_cast<size_t>(skin_list::kRowsBeforeScrolling) ? skin_list::kWindowWidth
+                                                                             : skin_list::kWideWindowWidth;
+  return dpi::OuterSize(kStyle, 0, true, design, kHeight, w.dpi).cx;
+}
+
+// The empty-list picture at the window's DPI: the bitmap is drawn for 96 DPI
+// and smoothed to any other size.
+void LoadEmptyPicture(MainWindow& w) {
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(w.hwnd, GWLP_HINSTANCE));
+  win::UniqueBitmap bitmap(static_cast<HBITMAP>(
+      LoadImageA(instance, MAKEINTRESOURCEA(IDB_EMPTY_LIST), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
+  if (bitmap && w.dpi != dpi::kDesignDpi) {
+    if (HBITMAP scaled = dpi::RescaledBitmap(bitmap.get(), dpi::kDesignDpi, w.dpi)) bitmap = win::UniqueBitmap(scaled);
+  }
+  // The control draws the new bitmap before the old one is freed.
+  SendMessageA(w.emptyPicture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap.get()));
+  w.emptyBitmap = std::move(bitmap);
+  // SS_BITMAP sizes the control to its bitmap; the layout's size wins.
+  SetWindowPos(w.emptyPicture, nullptr, 0, 0, dpi::Scale(kPictureWidth, w.dpi), dpi::Scale(kPictureHeight, w.dpi),
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void SetStatusParts(MainWindow& w) {
+  int parts[] = {dpi::Scale(kStatusPanelWidth, w.dpi)};
+  SendMessageA(w.statusBar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
+}
+
 void CreateControls(MainWindow& w) {
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(w.hwnd, GWLP_HINSTANCE));
+  w.dpi = dpi::Of(w.hwnd);
+  // Created at the system DPI's size; its monitor may have another.
+  SIZE size = dpi::OuterSize(kStyle, 0, true, kWidth, kHeight, w.dpi);
+  SetWindowPos(w.hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   w.cursor = LoadCursorA(instance, MAKEINTRESOURCEA(IDC_BLUE_ARROW));
   w.contextMenu = win::UniqueMenu(main_menu::CreateContextMenu());
-  w.list = skin_list::Create(w.hwnd);
-  w.emptyBitmap = win::UniqueBitmap(static_cast<HBITMAP>(
-      LoadImageA(instance, MAKEINTRESOURCEA(IDB_EMPTY_LIST), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR)));
-  w.emptyPicture = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BITMAP, 0, 0, kPictureWidth,
-                                   kPictureHeight, w.hwnd, reinterpret_cast<HMENU>(kEmptyPictureId), instance, nullptr);
-  SendMessageA(w.emptyPicture, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(w.emptyBitmap.get()));
+  w.list = skin_list::Create(w.hwnd, w.dpi);
+  w.emptyPicture = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BITMAP, 0, 0,
+                                   dpi::Scale(kPictureWidth, w.dpi), dpi::Scale(kPictureHeight, w.dpi), w.hwnd,
+                                   reinterpret_cast<HMENU>(kEmptyPictureId), instance, nullptr);
+  LoadEmptyPicture(w);
   // The picture lies over the list while the list is empty.
   SetWindowPos(w.emptyPicture, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
   w.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, w.hwnd,
                                 reinterpret_cast<HMENU>(kStatusBarId), instance, nullptr);
-  int parts[] = {kStatusPanelWidth};
-  SendMessageA(w.statusBar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
+  SetStatusParts(w);
   SendMessageA(w.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(w.notice.c_str()));
+}
+
+// A control's font `to`/`from` times as tall, kept in `owned` (the one it
+// had before is freed once the control has the new one).
+void RescaleFont(HWND control, win::UniqueGdiObject<HFONT>& owned, int from, int to) {
+  HFONT current = reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0));
+  HFONT font = dpi::RescaledFont(current, from, to);
+  if (!font) return;
+  SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  owned = win::UniqueGdiObject<HFONT>(font);
+}
+
+// The window moved to a monitor of another DPI (or that monitor's scale
+// changed): fonts, sizes, the picture and the columns follow, and the window
+// takes the rectangle Windows suggests.
+void OnDpiChanged(MainWindow& w, int newDpi, LPARAM suggested) {
+  const int old = w.dpi;
+  if (newDpi <= 0 || newDpi == old) {
+    dpi::MoveToSuggested(w.hwnd, suggested);
+    return;
+  }
+  w.dpi = newDpi;
+  RescaleFont(w.list, w.listFont, old, newDpi);
+  RescaleFont(w.statusBar, w.statusFont, old, newDpi);
+  skin_list::RescaleColumns(w.list, old, newDpi);
+  SetWindowPos(w.list, nullptr, 0, 0, dpi::Scale(w.listWide ? skin_list::kWideWidth : skin_list::kWidth, newDpi),
+               dpi::Scale(skin_list::kHeight, newDpi), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  LoadEmptyPicture(w);
+  SetStatusParts(w);
+  dpi::MoveToSuggested(w.hwnd, suggested);
+  SendMessageA(w.statusBar, WM_SIZE, 0, 0);
+  InvalidateRect(w.hwnd, nullptr, TRUE);
 }
 
 bool OnCreate(MainWindow& w) {
@@ -252,7 +329,8 @@ bool OnCreate(MainWindow& w) {
 
 // Rebuilds the list from disk in the chosen order, keeping the selected
 // package and the view, and applies the width rule: up to 16 rows fit the
-// 422-pixel window; from 17 rows the scroll bar needs 439 and a wider list.
+// 422-pixel window; from 17 rows the scroll bar needs 439 and a wider list
+// (pixels at 96 DPI, scaled to the window's).
 void RefreshList(MainWindow& w) {
   std::vector<skin_list::Row> rows = skin_list::ReadRows(paths::GameFolder());
   // The tray's "切换皮肤" follows what the list shows.
@@ -273,13 +351,12 @@ void RefreshList(MainWindow& w) {
   RECT r;
   GetWindowRect(w.hwnd, &r);
   int height = r.bottom - r.top;
-  if (rows.size() <= static_cast<size_t>(skin_list::kRowsBeforeScrolling)) {
-    SetWindowPos(w.hwnd, nullptr, 0, 0, skin_list::kWindowWidth, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  } else {
-    SetWindowPos(w.hwnd, nullptr, 0, 0, skin_list::kWideWindowWidth, height,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(w.list, nullptr, 0, 0, skin_list::kWideWidth, skin_list::kHeight,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(w.hwnd, nullptr, 0, 0, WindowWidthFor(w, rows.size()), height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (rows.size() > static_cast<size_t>(skin_list::kRowsBeforeScrolling)) {
+    w.listWide = true;
+    SetWindowPos(w.list, nullptr, 0, 0, dpi::Scale(skin_list::kWideWidth, w.dpi),
+                 dpi::Scale(skin_list::kHeight, w.dpi), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ShowWindow(w.emptyPicture, rows.empty() ? SW_SHOW : SW_HIDE);
   // Asked later, by a message of its own: a box here would hold up this
@@ -783,6 +860,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SIZE:
       SendMessageA(w->statusBar, WM_SIZE, 0, 0);
       return 0;
+    case WM_DPICHANGED:
+      OnDpiChanged(*w, LOWORD(wParam), lParam);
+      return 0;
     case msg::kSetNotice:
       OnSetNotice(*w, reinterpret_cast<std::string*>(lParam));
       return 0;
@@ -860,21 +940,22 @@ HWND Create(HINSTANCE instance) {
   wc.hInstance = instance;
   wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_APP));
   wc.hIconSm = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+                                             dpi::Metric(SM_CXSMICON, dpi::System()),
+                                             dpi::Metric(SM_CYSMICON, dpi::System()), 0));
   HCURSOR arrow = LoadCursorA(instance, MAKEINTRESOURCEA(IDC_BLUE_ARROW));
   wc.hCursor = arrow ? arrow : LoadCursorA(nullptr, MAKEINTRESOURCEA(32512));  // IDC_ARROW
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   wc.lpszClassName = kClassName;
   if (!RegisterClassExA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
 
-  int x = (GetSystemMetrics(SM_CXSCREEN) - kWidth) / 2;
-  int y = (GetSystemMetrics(SM_CYSCREEN) - kHeight) / 2;
+  // Sized for the system DPI here; WM_CREATE sizes it for its monitor's.
+  SIZE size = dpi::OuterSize(kStyle, 0, true, kWidth, kHeight, dpi::System());
+  int x = (GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2;
+  int y = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
   auto* state = new MainWindow;
   // On failure WM_NCDESTROY has already freed `state`.
-  return CreateWindowExA(0, kClassName, "",
-                         WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN | WS_VISIBLE |
-                             WS_DISABLED,
-                         x, y, kWidth, kHeight, nullptr, main_menu::CreateMenuBar(), instance, state);
+  return CreateWindowExA(0, kClassName, "", kStyle, x, y, size.cx, size.cy, nullptr, main_menu::CreateMenuBar(),
+                         instance, state);
 }
 
 }  // namespace main_window

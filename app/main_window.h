@@ -7,7 +7,8 @@ namespace main_window {
 
 inline constexpr char kClassName[] = "MumianSkinMounterMain";
 
-// Outer size at creation; the first list refresh sets the width.
+// Outer size at creation; the first list refresh sets the width. Pixels at
+// 96 DPI: the window keeps the client area these give, scaled to its DPI.
 inline constexpr int kWidth = 412;
 inline constexpr int kHeight = 290;
 inline constexpr int kStatusPanelWidth = 406;

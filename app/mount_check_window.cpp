@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/dpi.h"
 #include "base/clipboard.h"
 #include "base/message_box.h"
 #include "base/program_paths.h"
@@ -92,7 +93,7 @@ class CheckForm : public modal_dialog::Form {
                              12, 10, inner, 20);
     modal_dialog::AddControl(dialog, "LISTBOX", "", WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY, kFindingsId,
                              12, 32, inner + 6, 190, WS_EX_CLIENTEDGE);
-    SendDlgItemMessageA(dialog, kFindingsId, LB_SETHORIZONTALEXTENT, 1200, 0);
+    SendDlgItemMessageA(dialog, kFindingsId, LB_SETHORIZONTALEXTENT, dpi::Scale(1200, dpi::Of(dialog)), 0);
     modal_dialog::AddControl(dialog, "EDIT", "", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
                              kDetailsId, 12, 228, inner + 6, 80, WS_EX_CLIENTEDGE);
     modal_dialog::AddControl(dialog, "STATIC", kChecking, SS_LEFT, kProgressId, 12, 314, inner, 20);

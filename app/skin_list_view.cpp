@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "base/dpi.h"
 #include "base/game_paths.h"
 #include "base/mount_list.h"
 #include "base/settings.h"
@@ -99,24 +100,35 @@ std::vector<Row> ReadRows(const std::string& gameFolder) {
   return rows;
 }
 
-HWND Create(HWND parent) {
+HWND Create(HWND parent, int dpi) {
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(parent, GWLP_HINSTANCE));
   HWND list = CreateWindowExA(0, WC_LISTVIEWA, "",
                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL |
                                   LVS_SHOWSELALWAYS | LVS_OWNERDATA,
-                              0, 0, kWidth, kHeight, parent, reinterpret_cast<HMENU>(kListId), instance, nullptr);
+                              0, 0, dpi::Scale(kWidth, dpi), dpi::Scale(kHeight, dpi), parent,
+                              reinterpret_cast<HMENU>(kListId), instance, nullptr);
   SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
   for (int i = 0; i < 4; ++i) {
     LVCOLUMNA column = {};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
     column.fmt = kColumns[i].format;
-    column.cx = kColumns[i].width;
+    column.cx = dpi::Scale(kColumns[i].width, dpi);
     column.pszText = const_cast<char*>(kColumns[i].header);
     column.iSubItem = i;
     SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
   }
   return list;
+}
+
+void RescaleColumns(HWND list, int from, int to) {
+  if (from == to) return;
+  HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  int count = header ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  for (int i = 0; i < count; ++i) {
+    int width = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
+    SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), MAKELPARAM(dpi::Rescale(width, from, to), 0));
+  }
 }
 
 void Sort(std::vector<Row>& rows, SortMode mode) {

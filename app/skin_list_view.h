@@ -9,6 +9,7 @@
 
 namespace skin_list {
 
+// Sizes at 96 DPI; the window scales them to its DPI (base/dpi.h).
 inline constexpr int kListId = 200;
 inline constexpr int kWidth = 406;
 inline constexpr int kHeight = 226;
@@ -57,8 +58,11 @@ void Sort(std::vector<Row>& rows, SortMode mode);
 // control costs a look-up of the theme engine's (a server round trip under
 // Wine), and a list filled row by row took most of the start of a program
 // with many packages. The parent passes the list's WM_NOTIFY to
-// AnswerDisplayInfo.
-HWND Create(HWND parent);
+// AnswerDisplayInfo. Its size and column widths are scaled to `dpi`.
+HWND Create(HWND parent, int dpi);
+// The window's DPI changed from `from` to `to`: every column keeps its share,
+// including widths the player dragged.
+void RescaleColumns(HWND list, int from, int to);
 // Replaces every row with `rows`, in their order, numbered 1..n from the
 // top. The package that was selected stays selected (found by file name)
 // and the package that was at the top of the view stays there (or, when it

@@ -98,7 +98,7 @@ int main() {
   InitCommonControlsEx(&controls);
   HWND parent = CreateWindowExA(0, "STATIC", "bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 422, 290, nullptr,
                                 nullptr, nullptr, nullptr);
-  HWND list = skin_list::Create(parent);
+  HWND list = skin_list::Create(parent, 96);
 
   double small = TimeRefresh(list, LayOut(100), 100);
   double large = TimeRefresh(list, LayOut(1000), 1000);

@@ -11,4 +11,10 @@ namespace icon_file {
 // is too short or the image lies outside it.
 std::optional<std::string_view> FirstImage(std::string_view file);
 
+// The image to show at `pixels` × `pixels`: of the directory's entries (as
+// many as the file holds, a width byte of 0 meaning 256) whose image lies
+// inside the file, the smallest at least that wide, else the widest. Nothing
+// when no entry is usable.
+std::optional<std::string_view> ImageFor(std::string_view file, int pixels);
+
 }  // namespace icon_file

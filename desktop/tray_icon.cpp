@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/dpi.h"
 #include "desktop/icon_file.h"
 
 // The tray data has the size this build's shell expects: the form before the
@@ -72,9 +73,12 @@ void Add(HWND window, std::string_view iconFile, std::string_view tip, MouseHand
   g_data.uID = kIconId;
   g_data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   g_data.uCallbackMessage = kCallbackMessage;
-  if (auto image = icon_file::FirstImage(iconFile)) {
+  // The notification area shows small icons: the file's image nearest the
+  // small-icon size at the window's DPI, drawn at that size.
+  const int size = dpi::Metric(SM_CXSMICON, dpi::Of(window));
+  if (auto image = icon_file::ImageFor(iconFile, size)) {
     g_data.hIcon = CreateIconFromResourceEx(reinterpret_cast<BYTE*>(const_cast<char*>(image->data())),
-                                            static_cast<DWORD>(image->size()), TRUE, 0x00030000, 0, 0,
+                                            static_cast<DWORD>(image->size()), TRUE, 0x00030000, size, size,
                                             LR_DEFAULTCOLOR);
   }
   CopyText(g_data.szTip, sizeof g_data.szTip, tip);

@@ -21,8 +21,9 @@ void RegisterTaskbarMessage();
 // WM_RBUTTONDOWN, moves, releases ...), on the window's thread.
 using MouseHandler = void (*)(HWND window, UINT mouseMessage);
 
-// Adds the icon made from the first image of `iconFile` (the bytes of an
-// .ico file; without a usable image the icon has no picture).
+// Adds the icon made from the image of `iconFile` (the bytes of an .ico file)
+// that suits the small-icon size at the window's DPI; without a usable image
+// the icon has no picture.
 void Add(HWND window, std::string_view iconFile, std::string_view tip, MouseHandler onMouse);
 
 // Shows a balloon at the icon and takes it away after `hideAfterMs`.

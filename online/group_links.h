@@ -19,8 +19,9 @@ inline constexpr char kLabelText[] = "①群:\r\n\r\n②群:";
 // reported when it fails. An empty address is skipped.
 void OpenLink(std::string_view address);
 
-// A picture control showing the join-group picture at x,y (90 × 22) that
-// opens `address` on every left-button release. The control owns its
+// A picture control showing the join-group picture at x,y (90 × 22; pixels
+// at 96 DPI, scaled to the parent's DPI) that opens `address` on every
+// left-button release. The picture follows the control's size. The control owns its
 // bitmap and its copy of the address.
 HWND CreateLinkPicture(HWND parent, int id, int x, int y, std::string_view address);
 

@@ -1,6 +1,11 @@
 #include "online/modal_dialog.h"
 
+#include <commctrl.h>
+
+#include <map>
 #include <vector>
+
+#include "base/dpi.h"
 
 namespace modal_dialog {
 namespace {
@@ -42,6 +47,60 @@ INT_PTR CALLBACK FormProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
+constexpr UINT_PTR kScaleSubclassId = 0x4D44;  // "MD"
+// The DPI a dialog's controls are laid out for, as a window property.
+constexpr char kLayoutDpiProperty[] = "MumianLayoutDpi";
+
+// Follows the dialog's DPI.
+LRESULT CALLBACK ScaleProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  if (message == WM_DPICHANGED) {
+    const int from = static_cast<int>(reinterpret_cast<INT_PTR>(GetPropA(dialog, kLayoutDpiProperty)));
+    const int to = LOWORD(wParam);
+    if (from > 0 && to > 0 && to != from) {
+      dpi::RescaleChildren(dialog, from, to);
+      HFONT oldFont = DialogFont(from), newFont = DialogFont(to);
+      for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (reinterpret_cast<HFONT>(SendMessageA(child, WM_GETFONT, 0, 0)) == oldFont) {
+          SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(newFont), TRUE);
+        }
+      }
+      SetPropA(dialog, kLayoutDpiProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(to)));
+    }
+    dpi::MoveToSuggested(dialog, lParam);
+    return 0;
+  }
+  if (message == WM_NCDESTROY) {
+    RemovePropA(dialog, kLayoutDpiProperty);
+    RemoveWindowSubclass(dialog, ScaleProc, kScaleSubclassId);
+  }
+  return DefSubclassProc(dialog, message, wParam, lParam);
+}
+
+// Windows 10 1703 and later re-lay out a per-monitor dialog on their own when
+// its DPI changes (in the dialog manager's WM_DPICHANGED); this program's
+// dialogs do it themselves, from their 96-DPI layout, so that is turned off
+// where it exists.
+void TurnOffSystemDialogScaling(HWND dialog) {
+  using SetBehaviour = BOOL(WINAPI*)(HWND, int, int);
+  // DDC_DISABLE_ALL, DDC_DISABLE_RESIZE and DDC_DISABLE_CONTROL_RELAYOUT (winuser.h
+  // declares them only for Windows 10).
+  constexpr int kDisableAll = 0x0001 | 0x0002 | 0x0004;
+  static const auto set = [] {
+    HMODULE user32 = GetModuleHandleA("user32.dll");
+    return user32 ? reinterpret_cast<SetBehaviour>(
+                        reinterpret_cast<void*>(GetProcAddress(user32, "SetDialogDpiChangeBehavior")))
+                  : nullptr;
+  }();
+  if (set) set(dialog, kDisableAll, kDisableAll);
+}
+
+// The DPI a window's controls are laid out for: a dialog's recorded one,
+// else the window's own.
+int LayoutDpi(HWND window) {
+  INT_PTR recorded = reinterpret_cast<INT_PTR>(GetPropA(window, kLayoutDpiProperty));
+  return recorded > 0 ? static_cast<int>(recorded) : dpi::Of(window);
+}
+
 }  // namespace
 
 INT_PTR RunForm(HWND owner, Form& form) { return Run(owner, FormProc, reinterpret_cast<LPARAM>(&form)); }
@@ -56,6 +115,14 @@ INT_PTR Run(HWND owner, DLGPROC proc, LPARAM param) {
 }
 
 void SizeAndCentre(HWND dialog, int width, int height) {
+  const int at = dpi::Of(dialog);
+  if (!GetPropA(dialog, kLayoutDpiProperty)) {
+    TurnOffSystemDialogScaling(dialog);
+    SetWindowSubclass(dialog, ScaleProc, kScaleSubclassId, 0);
+  }
+  SetPropA(dialog, kLayoutDpiProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(at)));
+  width = dpi::Scale(width, at);
+  height = dpi::Scale(height, at);
   RECT area;
   HWND owner = GetWindow(dialog, GW_OWNER);
   if (!owner || !IsWindowVisible(owner) || !GetWindowRect(owner, &area)) {
@@ -66,19 +133,28 @@ void SizeAndCentre(HWND dialog, int width, int height) {
   SetWindowPos(dialog, nullptr, x < 0 ? 0 : x, y < 0 ? 0 : y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-HFONT DialogFont() {
-  static HFONT font = CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "宋体");
+HFONT DialogFont(int dpi) {
+  // One per DPI met, kept for the process: only the interface thread makes
+  // dialogs, and a program sees a few DPIs at most.
+  static std::map<int, HFONT> fonts;
+  if (dpi <= 0) dpi = dpi::kDesignDpi;
+  HFONT& font = fonts[dpi];
+  if (!font) {
+    font = CreateFontA(-MulDiv(9, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "宋体");
+  }
   return font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 HWND AddControl(HWND parent, const char* className, std::string_view text, DWORD style, int id, int x, int y,
                 int width, int height, DWORD exStyle) {
   std::string t(text);
-  HWND control = CreateWindowExA(exStyle, className, t.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height,
-                                 parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 GetModuleHandleA(nullptr), nullptr);
-  if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont()), FALSE);
+  const int at = LayoutDpi(parent);
+  HWND control = CreateWindowExA(exStyle, className, t.c_str(), WS_CHILD | WS_VISIBLE | style, dpi::Scale(x, at),
+                                 dpi::Scale(y, at), dpi::Scale(width, at), dpi::Scale(height, at), parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
+                                 nullptr);
+  if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(DialogFont(at)), FALSE);
   return control;
 }
 

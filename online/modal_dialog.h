@@ -37,14 +37,19 @@ class Form {
 // Runs `form` as a modal dialog over `owner`; IDOK or IDCANCEL.
 INT_PTR RunForm(HWND owner, Form& form);
 
+// Sizes and places below are pixels at 96 DPI, scaled to the dialog's DPI.
+
 // Gives the dialog `width` × `height` (outer size), centred over its owner
-// or the screen.
+// or the screen. From then on the dialog follows a change of its DPI
+// (WM_DPICHANGED): its controls are moved, sized and given the font again
+// for the new DPI, and it takes the rectangle Windows suggests.
 void SizeAndCentre(HWND dialog, int width, int height);
 
-// The shared 9-point 宋体 font of the dialogs, made once per process.
-HFONT DialogFont();
+// The shared 9-point 宋体 font of the dialogs at `dpi`, made once per DPI.
+HFONT DialogFont(int dpi);
 
-// A child control at the given place and size, with the dialog font.
+// A child control at the given place and size, with the dialog font, at the
+// parent's DPI.
 HWND AddControl(HWND parent, const char* className, std::string_view text, DWORD style, int id, int x, int y,
                 int width, int height, DWORD exStyle = 0);
 

@@ -1,10 +1,17 @@
-// The icon file's first image: always a part of the file.
+// The icon file's first image, and the one chosen by size: always a part of the file.
 #include "desktop/icon_file.h"
 
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view file = fuzz::AsText(data, size);
+  // The image chosen by size is a part of the file too.
+  for (int pixels : {16, 24, 32, 300}) {
+    if (std::optional<std::string_view> chosen = icon_file::ImageFor(file, pixels)) {
+      FUZZ_CHECK(!chosen->empty());
+      FUZZ_CHECK(chosen->data() >= file.data() && chosen->data() + chosen->size() <= file.data() + file.size());
+    }
+  }
   std::optional<std::string_view> image = icon_file::FirstImage(file);
   if (!image) return 0;
   FUZZ_CHECK(size >= 22);

@@ -38,6 +38,7 @@ constexpr int kMaxThreads = 64;
 // Written once by SkinH_AttachRes before any hook exists, read-only after.
 Palette g_palette;
 int g_radius;
+UINT(WINAPI* g_dpiForWindow)(HWND);  // nullptr before Windows 10 1607
 HBRUSH g_windowBrush;
 HBRUSH g_editBrush;
 HBRUSH g_menuBrush;
@@ -104,6 +105,25 @@ void Line(HDC dc, int x1, int y1, int x2, int y2, COLORREF colour) {
   SelectObject(dc, old);
   DeleteObject(pen);
 }
+
+// Pixels of the look (corner radius, insets, the sort arrow) are designed at
+// 96 DPI and drawn at the DPI of the window they are drawn in. GetDpiForWindow
+// is looked up at attach time: Windows before 10 has one DPI for the system.
+int DpiOf(HWND hwnd) {
+  if (g_dpiForWindow) {
+    UINT dpi = g_dpiForWindow(hwnd);
+    if (dpi > 0) return static_cast<int>(dpi);
+  }
+  int dpi = 96;
+  if (HDC screen = GetDC(nullptr)) {
+    dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+  }
+  return dpi > 0 ? dpi : 96;
+}
+
+// `value` pixels at 96 DPI, at `dpi`.
+int Px(int value, int dpi) { return dpi == 96 ? value : MulDiv(value, dpi, 96); }
 
 HFONT FontOf(HWND hwnd) {
   auto font = reinterpret_cast<HFONT>(SendMessageW(hwnd, WM_GETFONT, 0, 0));
@@ -178,6 +198,8 @@ void PaintButton(HWND hwnd, const Skinned* s, HDC target) {
   bool enabled = IsWindowEnabled(hwnd) != FALSE;
   bool focused = GetFocus() == hwnd;
   const Palette& p = g_palette;
+  const int dpi = DpiOf(hwnd);
+  const int radius = Px(g_radius, dpi);
 
   COLORREF face, edge, text;
   if (!enabled) {
@@ -198,7 +220,7 @@ void PaintButton(HWND hwnd, const Skinned* s, HDC target) {
   HBRUSH brush = CreateSolidBrush(face);
   if (pen && brush) {
     HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
-    RoundRect(dc, rc.left, rc.top, rc.right, rc.bottom, 2 * g_radius, 2 * g_radius);
+    RoundRect(dc, rc.left, rc.top, rc.right, rc.bottom, 2 * radius, 2 * radius);
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
   }
@@ -206,11 +228,11 @@ void PaintButton(HWND hwnd, const Skinned* s, HDC target) {
   if (brush) DeleteObject(brush);
   if (focused && isDefault && enabled) {
     RECT inner = rc;
-    InflateRect(&inner, -2, -2);
+    InflateRect(&inner, -Px(2, dpi), -Px(2, dpi));
     HPEN ring = CreatePen(PS_SOLID, 1, p.accentText);
     if (ring) {
       HGDIOBJ oldPen = SelectObject(dc, ring), oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-      RoundRect(dc, inner.left, inner.top, inner.right, inner.bottom, 2 * g_radius, 2 * g_radius);
+      RoundRect(dc, inner.left, inner.top, inner.right, inner.bottom, 2 * radius, 2 * radius);
       SelectObject(dc, oldPen);
       SelectObject(dc, oldBrush);
       DeleteObject(ring);
@@ -221,7 +243,7 @@ void PaintButton(HWND hwnd, const Skinned* s, HDC target) {
     UINT format = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
     if (SendMessageW(hwnd, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) format |= DT_HIDEPREFIX;
     RECT tr = rc;
-    InflateRect(&tr, -4, 0);
+    InflateRect(&tr, -Px(4, dpi), 0);
     DrawTextW(dc, caption, -1, &tr, format);
     FreeText(caption);
   }
@@ -298,6 +320,7 @@ void PaintHeader(HWND hwnd, HDC target) {
   if (!BeginBuffer(target, rc, FontOf(hwnd), b)) return;
   HDC dc = b.dc;
   const Palette& p = g_palette;
+  const int dpi = DpiOf(hwnd);
   FillColour(dc, rc, p.header);
   SetTextColor(dc, p.headerText);
   int count = static_cast<int>(SendMessageW(hwnd, HDM_GETITEMCOUNT, 0, 0));
@@ -312,13 +335,14 @@ void PaintHeader(HWND hwnd, HDC target) {
     if (!SendMessageW(hwnd, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item))) continue;
     // Narrow columns such as a number column need their few pixels.
     RECT tr = ir;
-    tr.left += 4;
-    tr.right -= 3;
+    tr.left += Px(4, dpi);
+    tr.right -= Px(3, dpi);
     if (item.fmt & (HDF_SORTUP | HDF_SORTDOWN)) {
       // A small triangle at the right end of the column.
-      int cx = tr.right - 4, cy = (ir.top + ir.bottom) / 2;
-      POINT up[3] = {{cx - 4, cy + 2}, {cx + 4, cy + 2}, {cx, cy - 2}};
-      POINT down[3] = {{cx - 4, cy - 2}, {cx + 4, cy - 2}, {cx, cy + 2}};
+      const int half = Px(4, dpi), rise = Px(2, dpi);
+      int cx = tr.right - half, cy = (ir.top + ir.bottom) / 2;
+      POINT up[3] = {{cx - half, cy + rise}, {cx + half, cy + rise}, {cx, cy - rise}};
+      POINT down[3] = {{cx - half, cy - rise}, {cx + half, cy - rise}, {cx, cy + rise}};
       HBRUSH arrow = CreateSolidBrush(p.headerText);
       if (arrow) {
         HGDIOBJ oldBrush = SelectObject(dc, arrow), oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
@@ -327,13 +351,13 @@ void PaintHeader(HWND hwnd, HDC target) {
         SelectObject(dc, oldPen);
         DeleteObject(arrow);
       }
-      tr.right -= 14;
+      tr.right -= Px(14, dpi);
     }
     UINT align = (item.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT    ? DT_RIGHT
                  : (item.fmt & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
                                                               : DT_LEFT;
     DrawTextW(dc, text, -1, &tr, align | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
-    Line(dc, ir.right - 1, ir.top + 5, ir.right - 1, ir.bottom - 5, p.border);
+    Line(dc, ir.right - 1, ir.top + Px(5, dpi), ir.right - 1, ir.bottom - Px(5, dpi), p.border);
   }
   Line(dc, rc.left, rc.bottom - 1, rc.right, rc.bottom - 1, p.border);
   EndBuffer(b);
@@ -374,6 +398,7 @@ bool PaintStatusBar(HWND hwnd, HDC target) {
   if (!BeginBuffer(target, rc, FontOf(hwnd), b)) return true;
   HDC dc = b.dc;
   const Palette& p = g_palette;
+  const int dpi = DpiOf(hwnd);
   FillColour(dc, rc, p.status);
   SetTextColor(dc, p.statusText);
   int edges[32] = {};
@@ -388,12 +413,12 @@ bool PaintStatusBar(HWND hwnd, HDC target) {
       if (text) {
         SendMessageW(hwnd, SB_GETTEXTW, i, reinterpret_cast<LPARAM>(text));
         text[length] = 0;
-        RECT tr = {left + 8, rc.top, right - 8, rc.bottom};
+        RECT tr = {left + Px(8, dpi), rc.top, right - Px(8, dpi), rc.bottom};
         DrawTextW(dc, text, -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
         HeapFree(GetProcessHeap(), 0, text);
       }
     }
-    if (i < parts - 1) Line(dc, right, rc.top + 4, right, rc.bottom - 4, p.accentHover);
+    if (i < parts - 1) Line(dc, right, rc.top + Px(4, dpi), right, rc.bottom - Px(4, dpi), p.accentHover);
     left = right;
   }
   EndBuffer(b);
@@ -789,6 +814,10 @@ __declspec(dllexport) int WINAPI SkinH_AttachRes(const unsigned char* data, int 
   theme_engine::AdjustPalette(skin.palette, hue, saturation, brightness);
   g_palette = skin.palette;
   g_radius = skin.cornerRadius;
+  if (HMODULE user32 = GetModuleHandleW(L"user32.dll")) {
+    g_dpiForWindow = reinterpret_cast<UINT(WINAPI*)(HWND)>(
+        reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+  }
   if (!CreateBrushes()) return 0;
   InitializeCriticalSection(&g_subclassLock);
   g_attached = true;
