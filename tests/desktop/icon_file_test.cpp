@@ -74,7 +74,9 @@ TEST(IconFileTest, ImageForPicksTheSmallestAtLeastAsWideElseTheWidest) {
       {{}, {}, 16, -1},
   };
   for (const Case& c : cases) {
-    std::optional<std::string_view> image = icon_file::ImageFor(IconWithWidths(c.widths, c.broken), c.pixels);
+    // The chosen image is a view into the file: the file must outlive it.
+    const std::string file = IconWithWidths(c.widths, c.broken);
+    std::optional<std::string_view> image = icon_file::ImageFor(file, c.pixels);
     if (c.expected == -1) {
       EXPECT_FALSE(image.has_value()) << c.pixels;
     } else {
