@@ -347,18 +347,37 @@ void RefreshList(MainWindow& w) {
   }
   diagnostics_report::SetCounts(counts);
   skin_list::Sort(rows, w.sortMode);
-  skin_list::Fill(w.list, rows);
+  // The new size and the picture are set without drawing, the rows are
+  // filled in, and what changed is drawn once: the first list of many
+  // packages widened a window already on screen, which drew its frame and
+  // every child at the old size, at the new one and again for the rows
+  // (under Wine some 45 ms of a start with 1,000 packages).
   RECT r;
   GetWindowRect(w.hwnd, &r);
-  int height = r.bottom - r.top;
-  SetWindowPos(w.hwnd, nullptr, 0, 0, WindowWidthFor(w, rows.size()), height,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (rows.size() > static_cast<size_t>(skin_list::kRowsBeforeScrolling)) {
+  const int width = WindowWidthFor(w, rows.size());
+  bool resized = false;
+  if (r.right - r.left != width) {
+    SetWindowPos(w.hwnd, nullptr, 0, 0, width, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    resized = true;
+  }
+  if (!w.listWide && rows.size() > static_cast<size_t>(skin_list::kRowsBeforeScrolling)) {
     w.listWide = true;
     SetWindowPos(w.list, nullptr, 0, 0, dpi::Scale(skin_list::kWideWidth, w.dpi),
-                 dpi::Scale(skin_list::kHeight, w.dpi), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 dpi::Scale(skin_list::kHeight, w.dpi), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    resized = true;
   }
-  ShowWindow(w.emptyPicture, rows.empty() ? SW_SHOW : SW_HIDE);
+  // Its own style bit: IsWindowVisible is false for every child of a window
+  // that is hidden in the tray.
+  const bool pictureShown = (GetWindowLongPtrA(w.emptyPicture, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (pictureShown != rows.empty()) {
+    SetWindowPos(w.emptyPicture, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW |
+                     (rows.empty() ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+    resized = true;
+  }
+  skin_list::Fill(w.list, rows);
+  if (resized) RedrawWindow(w.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   // Asked later, by a message of its own: a box here would hold up this
   // refresh. Not while the program is ending.
   if (w.ending == Ending::kNone && !lost_mounts::Find(paths::GameFolder()).empty()) {

@@ -189,7 +189,13 @@ void Fill(HWND list, const std::vector<Row>& rows) {
   if (selectedRow != -1) SetSelection(list, selectedRow, false);
   int focused = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
   if (focused != -1) SetSelection(list, focused, false);
+  // The new count without drawing (a list that grows from none to many rows
+  // otherwise draws its new scroll bar and rows at once, and again below);
+  // drawing back on, it works out its scroll range, which the scroll to the
+  // row kept in view needs.
+  SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   SendMessageA(list, LVM_SETITEMCOUNT, static_cast<WPARAM>(rows.size()), LVSICF_NOSCROLL);
+  SendMessageA(list, WM_SETREDRAW, TRUE, 0);
   if (!rows.empty()) {
     int newTop = topName.empty() ? -1 : IndexOf(rows, topName);
     if (newTop == -1) newTop = std::min(top, static_cast<int>(rows.size()) - 1);
