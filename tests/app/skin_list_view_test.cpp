@@ -79,6 +79,34 @@ TEST_F(SkinListTest, BackFromSeventeenToSixteenNarrowsWindowButNotList) {
   EXPECT_EQ(program_.ListSize().cx, 423);
 }
 
+// Refreshes while the window sits in the tray: shown again, the picture and
+// the rows agree with the folder both ways.
+TEST_F(SkinListTest, RefreshWhileHiddenInTheTrayKeepsThePictureRight) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(program_.EmptyPictureVisible());
+  program_.Command(cmd::kShowHide);
+  ASSERT_TRUE(driver::WaitFor([&] { return !program_.Visible(); }, 5000));
+  AddPackages(17);
+  program_.Command(cmd::kRefresh);
+  ASSERT_TRUE(driver::WaitFor([&] { return program_.ListRowCount() == 17; }, 5000));
+  program_.Command(cmd::kShowHide);
+  ASSERT_TRUE(driver::WaitFor([&] { return program_.Visible(); }, 5000));
+  EXPECT_FALSE(program_.EmptyPictureVisible());
+  EXPECT_EQ(program_.WindowSize().cx, 439);
+
+  program_.Command(cmd::kShowHide);
+  ASSERT_TRUE(driver::WaitFor([&] { return !program_.Visible(); }, 5000));
+  for (int i = 0; i < 17; ++i) {
+    ASSERT_TRUE(DeleteFileA(sandbox_.GamePath("Game\\Skins\\pkg" + std::to_string(100 + i) + ".zip").c_str()));
+  }
+  program_.Command(cmd::kRefresh);
+  ASSERT_TRUE(driver::WaitFor([&] { return program_.ListRowCount() == 0; }, 5000));
+  program_.Command(cmd::kShowHide);
+  ASSERT_TRUE(driver::WaitFor([&] { return program_.Visible(); }, 5000));
+  EXPECT_TRUE(program_.EmptyPictureVisible());
+  EXPECT_EQ(program_.WindowSize().cx, 422);
+}
+
 TEST_F(SkinListTest, RowsShowNumberNameHeroAndMountState) {
   test_support::WriteBytes(sandbox_.MountListPath(),
                            std::string(driver::kDefaultMountList) + "Skins\\abc.zip\r\nSkins\\ab.zip");
