@@ -355,17 +355,17 @@ void RefreshList(MainWindow& w) {
   RECT r;
   GetWindowRect(w.hwnd, &r);
   const int width = WindowWidthFor(w, rows.size());
-  bool resized = false;
+  bool changed = false;  // the size or the picture
   if (r.right - r.left != width) {
     SetWindowPos(w.hwnd, nullptr, 0, 0, width, r.bottom - r.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-    resized = true;
+    changed = true;
   }
   if (!w.listWide && rows.size() > static_cast<size_t>(skin_list::kRowsBeforeScrolling)) {
     w.listWide = true;
     SetWindowPos(w.list, nullptr, 0, 0, dpi::Scale(skin_list::kWideWidth, w.dpi),
                  dpi::Scale(skin_list::kHeight, w.dpi), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-    resized = true;
+    changed = true;
   }
   // Its own style bit: IsWindowVisible is false for every child of a window
   // that is hidden in the tray.
@@ -374,10 +374,10 @@ void RefreshList(MainWindow& w) {
     SetWindowPos(w.emptyPicture, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW |
                      (rows.empty() ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
-    resized = true;
+    changed = true;
   }
   skin_list::Fill(w.list, rows);
-  if (resized) RedrawWindow(w.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  if (changed) RedrawWindow(w.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   // Asked later, by a message of its own: a box here would hold up this
   // refresh. Not while the program is ending.
   if (w.ending == Ending::kNone && !lost_mounts::Find(paths::GameFolder()).empty()) {

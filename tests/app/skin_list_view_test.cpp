@@ -25,6 +25,11 @@ class SkinListTest : public testing::Test {
     for (int i = 0; i < count; ++i) sandbox_.AddPackageFile("pkg" + std::to_string(100 + i) + ".zip");
   }
   bool Start() { return program_.Start() && program_.WaitReady(); }
+  // 显示/隐藏窗口 until the window is as asked.
+  bool ShowWindowAs(bool shown) {
+    program_.Command(cmd::kShowHide);
+    return driver::WaitFor([&] { return program_.Visible() == shown; }, 5000);
+  }
   Sandbox sandbox_;
   Program program_{sandbox_};
 };
@@ -84,25 +89,21 @@ TEST_F(SkinListTest, BackFromSeventeenToSixteenNarrowsWindowButNotList) {
 TEST_F(SkinListTest, RefreshWhileHiddenInTheTrayKeepsThePictureRight) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(program_.EmptyPictureVisible());
-  program_.Command(cmd::kShowHide);
-  ASSERT_TRUE(driver::WaitFor([&] { return !program_.Visible(); }, 5000));
+  ASSERT_TRUE(ShowWindowAs(false));
   AddPackages(17);
   program_.Command(cmd::kRefresh);
   ASSERT_TRUE(driver::WaitFor([&] { return program_.ListRowCount() == 17; }, 5000));
-  program_.Command(cmd::kShowHide);
-  ASSERT_TRUE(driver::WaitFor([&] { return program_.Visible(); }, 5000));
+  ASSERT_TRUE(ShowWindowAs(true));
   EXPECT_FALSE(program_.EmptyPictureVisible());
   EXPECT_EQ(program_.WindowSize().cx, 439);
 
-  program_.Command(cmd::kShowHide);
-  ASSERT_TRUE(driver::WaitFor([&] { return !program_.Visible(); }, 5000));
+  ASSERT_TRUE(ShowWindowAs(false));
   for (int i = 0; i < 17; ++i) {
     ASSERT_TRUE(DeleteFileA(sandbox_.GamePath("Game\\Skins\\pkg" + std::to_string(100 + i) + ".zip").c_str()));
   }
   program_.Command(cmd::kRefresh);
   ASSERT_TRUE(driver::WaitFor([&] { return program_.ListRowCount() == 0; }, 5000));
-  program_.Command(cmd::kShowHide);
-  ASSERT_TRUE(driver::WaitFor([&] { return program_.Visible(); }, 5000));
+  ASSERT_TRUE(ShowWindowAs(true));
   EXPECT_TRUE(program_.EmptyPictureVisible());
   EXPECT_EQ(program_.WindowSize().cx, 422);
 }
