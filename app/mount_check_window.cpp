@@ -144,6 +144,8 @@ class CheckForm : public modal_dialog::Form {
         SetProgress("正在检查文件数据… " + std::to_string(wParam) + "%");
         return true;
       case kRecheck:
+        fixing_ = false;
+        EnableWindow(GetDlgItem(dialog_, kDataPassId), TRUE);
         if (!checking_) Check(false);
         return true;
       default:
@@ -201,16 +203,30 @@ class CheckForm : public modal_dialog::Form {
     SetDlgItemTextA(dialog_, kDetailsId, details.c_str());
     std::string_view fix = finding ? mount_check::FixLabel(finding->fix) : std::string_view();
     SetDlgItemTextA(dialog_, kFixId, fix.empty() ? "修复" : std::string(fix).c_str());
-    EnableWindow(GetDlgItem(dialog_, kFixId), !checking_ && !fix.empty());
+    EnableWindow(GetDlgItem(dialog_, kFixId), !checking_ && !fixing_ && !fix.empty());
   }
 
   // The fix goes through the same queued command as the menu's; the check
-  // runs again once the queue has carried it out.
+  // runs again once the queue has carried it out. The window says so before
+  // the job is queued: the worker may have written the list before this
+  // thread gets back here, and until then the old findings would still read
+  // as a finished check.
   void OnFix() {
     const mount_check::Finding* finding = Selected();
-    if (!finding || checking_) return;
+    if (!finding || checking_ || fixing_) return;
     const std::string package = finding->package;
-    switch (finding->fix) {
+    const mount_check::Fix fix = finding->fix;
+    if (fix == mount_check::Fix::kNone) return;
+    if (fix == mount_check::Fix::kPause &&
+        ui::ShowMessage("暂停挂载“" + package + "”？", MB_YESNO | MB_ICONQUESTION, ui::kDefaultCaption, dialog_) !=
+            IDYES) {
+      return;
+    }
+    fixing_ = true;
+    EnableWindow(GetDlgItem(dialog_, kFixId), FALSE);
+    EnableWindow(GetDlgItem(dialog_, kDataPassId), FALSE);
+    SetProgress("正在修复…");
+    switch (fix) {
       case mount_check::Fix::kRemoveLine:
         package_commands::RemoveMissingLine(ui_, package);
         break;
@@ -218,22 +234,18 @@ class CheckForm : public modal_dialog::Form {
         package_commands::MergeDuplicateLines(ui_, package);
         break;
       case mount_check::Fix::kPause:
-        if (ui::ShowMessage("暂停挂载“" + package + "”？", MB_YESNO | MB_ICONQUESTION, ui::kDefaultCaption, dialog_) !=
-            IDYES) {
-          return;
-        }
         package_commands::Pause(ui_, package);
         break;
       case mount_check::Fix::kNone:
-        return;
+        break;
     }
-    EnableWindow(GetDlgItem(dialog_, kFixId), FALSE);
-    SetProgress("正在修复…");
     HWND dialog = dialog_;
     operation_queue::Program().NotifyWhenIdle([dialog] { PostMessageA(dialog, kRecheck, 0, 0); });
   }
 
   void OnDataPass() {
+    // A check begun under a running fix could read the list before it.
+    if (fixing_) return;
     if (checking_) {
       if (dataPass_) run_->cancel.store(true);
       return;
@@ -257,6 +269,7 @@ class CheckForm : public modal_dialog::Form {
   HWND dialog_ = nullptr;
   std::vector<mount_check::Finding> findings_;
   bool checking_ = false;
+  bool fixing_ = false;  // from the fix's click until the queue has carried it out
   bool dataPass_ = false;
 };
 
