@@ -361,7 +361,8 @@ TEST_F(PendingJobsTest, KilledWhileChangingTheFileLeavesItWhole) {
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     ASSERT_TRUE(CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED | DETACHED_PROCESS,
-                               nullptr, nullptr, &si, &pi));
+                               nullptr, nullptr, &si, &pi))
+        << "round " << round << ", error " << GetLastError();
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, ReadyEventName(pi.dwProcessId).c_str());
     ResumeThread(pi.hThread);
     HANDLE waitFor[] = {ready, pi.hProcess};
