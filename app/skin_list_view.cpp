@@ -93,7 +93,7 @@ std::vector<Row> ReadRows(const std::string& gameFolder) {
   const std::vector<pending_jobs::Job> jobs = pending_jobs::List();
   if (!jobs.empty()) {
     for (Row& row : rows) {
-      std::string_view pending = pending_jobs::StateOf(jobs, row.fileName);
+      std::string_view pending = pending_jobs::StateOf(jobs, gameFolder, row.fileName);
       if (!pending.empty()) row.state = std::string(pending);
     }
   }

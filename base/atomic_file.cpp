@@ -4,6 +4,7 @@
 
 #include "base/diagnostic_log.h"
 #include "base/file_system.h"
+#include "base/kill_points.h"
 #include "base/win_handles.h"
 
 namespace atomic_file {
@@ -28,7 +29,10 @@ bool Rename(const std::string& temporary, const std::string& target) {
   // A target held open for good (the running game) still fails, just later.
   const DWORD started = GetTickCount();
   for (;;) {
-    if (files::Move(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    if (files::Move(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      kill_points::Reached("file replaced");
+      return true;
+    }
     DWORD error = GetLastError();
     bool sharing = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
     if (!sharing || GetTickCount() - started >= kSharingRetryMs) break;
@@ -83,6 +87,12 @@ bool Copy(const std::string& from, const std::string& target, std::string_view s
   if (!files::Copy(from, temporary, progress) ||
       !files::SetAttributes(temporary, FILE_ATTRIBUTE_NORMAL)) {
     diagnostic_log::NoteError(GetLastError());
+    files::Delete(temporary);
+    return false;
+  }
+  // A copy cut short (a full disk another drive reports late, a source that
+  // shrank meanwhile) never gets the final name.
+  if (files::Size(temporary) != files::Size(from)) {
     files::Delete(temporary);
     return false;
   }

@@ -21,6 +21,7 @@
 #include "packages/contents_cache.h"
 #include "packages/drop_text.h"
 #include "packages/hero_names.h"
+#include "packages/hero_record.h"
 #include "packages/package_import.h"
 #include "packages/package_refusal.h"
 #include "packages/progress_report.h"
@@ -158,7 +159,7 @@ void Run(packages::PackageUi& ui, std::string_view droppedText, const package_im
   }
   // Each package's champion, recorded as a single import records it.
   for (const content_conflicts::Dropped& d : dropped) {
-    settings::Write(settings::HeroNameFile(), d.name, settings::kKey, hero_names::DisplayName(d.heroFolder));
+    hero_record::Write(game, d.name, hero_names::DisplayName(d.heroFolder));
   }
   for (const auto& [name, entry] : damaged) {
     contents_cache::Shared().NoteDamaged(game_paths::SkinPath(game, name), entry);

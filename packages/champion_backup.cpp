@@ -12,21 +12,27 @@
 #include "base/atomic_file.h"
 #include "base/file_system.h"
 #include "base/folder_listing.h"
+#include "base/folder_move.h"
 #include "base/folder_ops.h"
 #include "base/game_paths.h"
+#include "base/kill_points.h"
 #include "base/mount_list.h"
 #include "base/settings.h"
 #include "base/text.h"
+#include "base/diagnostic_log.h"
 #include "base/win_handles.h"
 #include "packages/character_snapshot.h"
 #include "packages/hero_names.h"
+#include "packages/hero_record.h"
+#include "packages/pending_job_text.h"
 
 namespace champion_backup {
 namespace {
 
-// Beside a champion's dated backups: the folder being moved, and its journal.
-constexpr std::string_view kStagingName = "进行中";
+// Beside a champion's dated backups: the journal of the move under way.
 constexpr std::string_view kJournalName = "进行中.txt";
+// Where an older version of the program kept the folder it was moving.
+constexpr std::string_view kStagingName = "进行中";
 // A backup an older version of the program was moving when it was killed.
 constexpr std::string_view kOldStagingSuffix = ".new";
 
@@ -102,113 +108,19 @@ std::string WhenOf(std::string_view name) {
   return when;
 }
 
-// --- moving folders -----------------------------------------------------------
-
-// Moves every file of the tree `from` to the same place below `to`, for a
-// folder that one rename cannot move (another drive). `moved` collects what
-// went, so that a failure can take it back.
-bool MoveFiles(const std::string& from, const std::string& to, std::vector<std::pair<std::string, std::string>>& moved) {
-  if (!folder_ops::CreateFolderTree(to)) return false;
-  files::FolderListing listing(from + "\\*");
-  for (files::FolderEntry e; listing.Next(e);) {
-    std::string source = from + "\\" + e.name;
-    std::string target = to + "\\" + e.name;
-    if (e.IsFolder() && !e.IsLink()) {
-      if (!MoveFiles(source, target, moved)) return false;
-      continue;
-    }
-    if (!files::Move(source, target, MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) return false;
-    moved.emplace_back(source, target);
-  }
-  return true;
-}
-
-// Moves the folder `from` to `to` (which must not exist): one rename when
-// both are on one drive, file by file otherwise. All or nothing.
-bool MoveFolder(const std::string& from, const std::string& to) {
-  if (files::Move(from, to, 0)) return true;
-  std::vector<std::pair<std::string, std::string>> moved;
-  if (MoveFiles(from, to, moved)) {
-    folder_ops::RemoveFolderTree(from);
-    return true;
-  }
-  for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
-    files::Move(it->second, it->first, MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH);
-  }
-  folder_ops::RemoveFolderTree(to);
-  return false;
-}
-
-// After a killed run: puts every file of `from` into `to`, replacing what is
-// there (a file a killed cross-drive move had copied but not yet deleted is
-// whole in `from`, perhaps not in `to`), then removes `from` when it could
-// all go.
-void MergeInto(const std::string& from, const std::string& to) {
-  if (!folder_ops::IsFolder(from)) return;
-  if (!folder_ops::IsFolder(to) && MoveFolder(from, to)) return;
-  folder_ops::CreateFolderTree(to);
-  files::FolderListing listing(from + "\\*");
-  for (files::FolderEntry e; listing.Next(e);) {
-    std::string source = from + "\\" + e.name;
-    std::string target = to + "\\" + e.name;
-    if (e.IsFolder() && !e.IsLink()) {
-      MergeInto(source, target);
-      continue;
-    }
-    files::SetAttributes(target, FILE_ATTRIBUTE_NORMAL);
-    files::Move(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH);
-  }
-  files::RemoveFolder(from);
-}
-
-// --- comparing folders ----------------------------------------------------------
-
-// Every file below `folder`, by its path relative to it (ASCII letters
-// folded, as the file system compares names), with its size.
-void ListFiles(const std::string& folder, const std::string& relative, std::map<std::string, uint64_t>& out) {
-  files::FolderListing listing(folder + "\\*");
-  for (files::FolderEntry e; listing.Next(e);) {
-    std::string child = relative.empty() ? e.name : relative + "\\" + e.name;
-    if (e.IsFolder()) {
-      if (!e.IsLink()) ListFiles(folder + "\\" + e.name, child, out);
-      continue;
-    }
-    std::string key = child;
-    for (size_t at = 0; at < key.size(); at += text::CharLength(key, at)) key[at] = text::FoldAscii(key[at]);
-    out[key] = files::Size(folder + "\\" + child);
-  }
-}
-
-bool SameBytes(const std::string& a, const std::string& b) {
-  win::UniqueFile fa(files::Open(a, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
-  win::UniqueFile fb(files::Open(b, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
-  if (!fa || !fb) return false;
-  std::vector<char> ba(64 * 1024), bb(64 * 1024);
-  for (;;) {
-    DWORD ga = 0, gb = 0;
-    if (!ReadFile(fa.get(), ba.data(), static_cast<DWORD>(ba.size()), &ga, nullptr) ||
-        !ReadFile(fb.get(), bb.data(), static_cast<DWORD>(bb.size()), &gb, nullptr) || ga != gb) {
-      return false;
-    }
-    if (ga == 0) return true;
-    if (std::memcmp(ba.data(), bb.data(), ga) != 0) return false;
-  }
-}
-
-// Whether the two folders hold the same files with the same bytes.
-bool SameTree(const std::string& a, const std::string& b) {
-  std::map<std::string, uint64_t> filesA, filesB;
-  ListFiles(a, "", filesA);
-  ListFiles(b, "", filesB);
-  if (filesA != filesB) return false;
-  for (const auto& [key, size] : filesA) {
-    // The folded key finds the file on either side: names compare without case.
-    if (!SameBytes(a + "\\" + key, b + "\\" + key)) return false;
-  }
-  return true;
-}
-
 // --- the journal --------------------------------------------------------------
+
+// How far a move has come. The journal is rewritten (whole, atomically) at
+// each phase, before the phase's first change, so that a start after a kill
+// knows which copy is the whole one.
+enum class Phase {
+  kMovingAside,  // the folder is (being) renamed aside; the operation runs
+  kKeeping,      // the operation is done; the folder aside is copied into the backup `backup`
+  kDiscarding,   // the operation is done; the folder aside held nothing to keep and goes
+  kPuttingBack,  // the operation was given up; the folder aside goes back into the game
+  kBringingIn,   // a restore: the folder is aside, the chosen backup is on its way in
+  kOlder,        // a journal of an older version: the folder was moved into Config\...\进行中
+};
 
 struct Journal {
   Purpose purpose = Purpose::kImport;
@@ -216,9 +128,12 @@ struct Journal {
   std::string hero;
   std::string package;
   bool wasMounted = false;
+  Phase phase = Phase::kMovingAside;
+  std::string backup;  // kKeeping: the dated backup being made
 };
 
 constexpr std::string_view kPurposeWords[] = {"导入", "删除", "恢复"};
+constexpr std::string_view kPhaseWords[] = {"移出", "保存", "丢弃", "放回", "放入"};
 
 std::string JournalText(const Journal& j) {
   std::string text;
@@ -227,6 +142,8 @@ std::string JournalText(const Journal& j) {
   text += "英雄=" + j.hero + "\r\n";
   text += "包=" + j.package + "\r\n";
   text += std::string("已挂载=") + (j.wasMounted ? "1" : "0") + "\r\n";
+  text += "阶段=" + std::string(kPhaseWords[static_cast<int>(j.phase)]) + "\r\n";
+  if (!j.backup.empty()) text += "备份=" + j.backup + "\r\n";
   return text;
 }
 
@@ -249,6 +166,22 @@ std::optional<Journal> ParseJournal(std::string_view text) {
   j.hero = values["英雄"];
   j.package = values["包"];
   j.wasMounted = values["已挂载"] == "1";
+  auto found = values.find("阶段");
+  if (found == values.end()) {
+    j.phase = Phase::kOlder;
+  } else {
+    auto phase = std::find(std::begin(kPhaseWords), std::end(kPhaseWords), found->second);
+    if (phase == std::end(kPhaseWords)) return std::nullopt;
+    j.phase = static_cast<Phase>(phase - std::begin(kPhaseWords));
+  }
+  j.backup = values["备份"];
+  // Names read from the journal become paths: only their own forms.
+  if (j.phase == Phase::kKeeping && !IsBackupName(j.backup)) return std::nullopt;
+  if (j.purpose == Purpose::kRestore ? !IsBackupName(j.package)
+                                     : !j.package.empty() && !pending_jobs::IsPackageName(j.package)) {
+    return std::nullopt;
+  }
+  if (j.hero.find_first_of("\\/:") != std::string::npos || j.hero == "." || j.hero == "..") return std::nullopt;
   return j;
 }
 
@@ -262,6 +195,19 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
   return bytes;
 }
 
+bool WriteJournal(const Journal& j) {
+  if (!atomic_file::Write(JournalOf(j.hero), JournalText(j))) return false;
+  kill_points::Reached("journal written");
+  return true;
+}
+
+// The journal goes last; a champion folder left without any backup goes too.
+void EndJournal(std::string_view hero) {
+  files::Delete(JournalOf(hero));
+  files::Delete(JournalOf(hero) + std::string(atomic_file::kWritingSuffix));
+  files::RemoveFolder(HeroFolder(hero));
+}
+
 // --- keeping a moved folder -----------------------------------------------------
 
 // Removes the oldest backups of the hero beyond the kept few.
@@ -270,28 +216,48 @@ void Prune(std::string_view hero) {
   for (size_t i = 0; i + kKeptPerHero < names.size(); ++i) folder_ops::RemoveFolderTree(HeroFolder(hero) + "\\" + names[i]);
 }
 
-// The staged folder of `hero` becomes a dated backup, unless the player
-// could lose nothing with it: it holds only what the stock snapshot of
-// `game` puts back, or exactly what a kept backup holds (that backup is
-// then dated anew instead, as the newest).
-void KeepStaged(std::string_view game, std::string_view hero, std::string_view taken = {}) {
-  const std::string staging = StagingOf(hero);
-  if (!folder_ops::IsFolder(staging)) return;
-  if (character_snapshot::HoldsOnlyStock(game, hero, staging)) {
-    folder_ops::RemoveFolderTree(staging);
-    return;
+// Puts the folder aside back into the game: whatever stands in its place
+// (stock files, or what the operation put there) makes way, then one rename
+// on the game's volume. False, with the folder still aside, when something
+// could not be removed (a file the game holds).
+bool PutBack(const std::string& staging, const std::string& source) {
+  if (!folder_ops::IsFolder(staging)) return true;
+  folder_ops::RemoveFolderTree(source);
+  if (files::Attributes(source) != INVALID_FILE_ATTRIBUTES) return false;
+  if (!files::Move(staging, source, 0)) {
+    diagnostic_log::NoteError(GetLastError());
+    return false;
   }
-  for (const std::string& kept : BackupNames(hero)) {
-    const std::string keptPath = HeroFolder(hero) + "\\" + kept;
-    if (SameTree(staging, keptPath)) {
-      folder_ops::RemoveFolderTree(staging);
-      files::Move(keptPath, HeroFolder(hero) + "\\" + NewBackupName(hero, taken), 0);
-      Prune(hero);
-      return;
+  kill_points::Reached("put back");
+  return true;
+}
+
+// The phase after the operation: the folder aside of `j.hero` becomes a
+// dated backup, unless the player could lose nothing with it: it holds only
+// what the stock snapshot of the game puts back, or exactly what a kept
+// backup holds (that backup is then dated anew instead, as the newest).
+// `taken`: a backup name not to use (the one a restore has just put back).
+// False when it could not be kept now; the journal then stays at kKeeping.
+bool Keep(Journal j, std::string_view taken) {
+  const std::string staging = game_paths::HeroStagingFolder(j.game, j.hero);
+  if (!folder_ops::IsFolder(staging)) return true;
+  bool keep = !character_snapshot::HoldsOnlyStock(j.game, j.hero, staging);
+  if (keep) {
+    for (const std::string& kept : BackupNames(j.hero)) {
+      const std::string keptPath = HeroFolder(j.hero) + "\\" + kept;
+      if (!folder_move::SameTree(staging, keptPath)) continue;
+      files::Move(keptPath, HeroFolder(j.hero) + "\\" + NewBackupName(j.hero, taken), 0);
+      keep = false;
+      break;
     }
   }
-  files::Move(staging, HeroFolder(hero) + "\\" + NewBackupName(hero, taken), 0);
-  Prune(hero);
+  j.phase = keep ? Phase::kKeeping : Phase::kDiscarding;
+  j.backup = keep ? NewBackupName(j.hero, taken) : std::string();
+  if (!WriteJournal(j)) return false;
+  if (keep && !folder_move::MoveFolder(staging, HeroFolder(j.hero) + "\\" + j.backup)) return false;
+  folder_ops::RemoveFolderTree(staging);
+  Prune(j.hero);
+  return true;
 }
 
 // Backups an older version of the program left: the champion's files
@@ -331,12 +297,56 @@ void AdoptOlderLayout() {
   }
 }
 
-// The journal goes last; a champion folder left without any backup goes too.
-void EndJournal(std::string_view hero) {
-  files::Delete(JournalOf(hero));
-  files::Delete(JournalOf(hero) + std::string(atomic_file::kWritingSuffix));
-  files::RemoveFolder(HeroFolder(hero));
+// A folder aside that no journal guards (its journal lost) is the player's:
+// it becomes a backup of its own before anything else moves.
+void KeepUnjournalled(std::string_view game, std::string_view hero) {
+  const std::string staging = game_paths::HeroStagingFolder(game, hero);
+  if (folder_ops::IsFolder(staging) && files::Attributes(JournalOf(hero)) == INVALID_FILE_ATTRIBUTES) {
+    folder_move::MoveFolder(staging, HeroFolder(hero) + "\\" + NewBackupName(hero));
+  }
+  if (folder_ops::IsFolder(StagingOf(hero)) && files::Attributes(JournalOf(hero)) == INVALID_FILE_ATTRIBUTES) {
+    files::Move(StagingOf(hero), HeroFolder(hero) + "\\" + NewBackupName(hero), 0);
+  }
 }
+
+// Why a journalled step could not be finished now.
+enum class Wait {
+  kHeld,         // a file of the champion's folder is held by the running game
+  kUnreachable,  // the game folder's drive is not there
+  kConfigFull,   // the backup could not be written into Config
+};
+
+std::string OperationWords(const Journal& j) {
+  switch (j.purpose) {
+    case Purpose::kImport:
+      return "导入“" + j.package + "”";
+    case Purpose::kRemoval:
+      return "删除“" + j.package + "”";
+    case Purpose::kRestore:
+      return "恢复英雄数据";
+  }
+  return {};
+}
+
+std::string WaitingSentence(const Journal& j, Wait why) {
+  const std::string start = "上次" + OperationWords(j) + "时程序被中断，";
+  switch (why) {
+    case Wait::kHeld:
+      return start + "游戏文件夹中 " + j.hero + " 的数据文件正被游戏使用，游戏结束后将自动恢复。";
+    case Wait::kUnreachable:
+      return start + "游戏文件夹 " + j.game + " 现在无法访问，能访问后将自动完成。";
+    case Wait::kConfigFull:
+      return start + "操作已经完成，但 " + j.hero +
+             " 原来的数据文件夹无法存入备份（Config 所在的磁盘空间不足？），暂时留在游戏文件夹中（" + j.hero +
+             std::string(game_paths::kHeroStagingSuffix) + "），下次启动时再存。";
+  }
+  return {};
+}
+
+// Finishes or undoes the journalled move of one hero. The sentence for the
+// player, or nothing when there was nothing to say. `finished` tells
+// whether the journal has ended.
+std::optional<std::string> RecoverHero(const std::string& hero, bool& finished);
 
 }  // namespace
 
@@ -366,47 +376,66 @@ bool Move::Begin(std::string_view gameFolder, std::string_view hero, Purpose pur
   const bool present = !heroFolder_.empty();
   if (!present) heroFolder_ = std::string(hero);
   source_ = characters + "\\" + heroFolder_;
+  staging_ = game_paths::HeroStagingFolder(gameFolder, heroFolder_);
   if (!folder_ops::CreateFolderTree(HeroFolder(heroFolder_))) return false;
   AdoptOlderLayout();
-  // A staged folder nobody journals is the player's: kept before anything else.
-  if (folder_ops::IsFolder(StagingOf(heroFolder_)) &&
-      files::Attributes(JournalOf(heroFolder_)) == INVALID_FILE_ATTRIBUTES) {
-    files::Move(StagingOf(heroFolder_), HeroFolder(heroFolder_) + "\\" + NewBackupName(heroFolder_), 0);
+  // A move of this hero a killed run left, or one whose last step waited,
+  // is finished first; while it cannot be, nothing else moves.
+  if (files::Attributes(JournalOf(heroFolder_)) != INVALID_FILE_ATTRIBUTES) {
+    bool finished = false;
+    RecoverHero(heroFolder_, finished);
+    if (!finished) return false;
+    folder_ops::CreateFolderTree(HeroFolder(heroFolder_));
   }
+  KeepUnjournalled(game_, heroFolder_);
   // The journal comes first, even with nothing to move: a start after a kill
   // learns from it what the operation had begun.
   purpose_ = purpose;
   package_ = std::string(package);
-  Journal journal{purpose, game_, heroFolder_, package_, wasMounted};
-  if (!atomic_file::Write(JournalOf(heroFolder_), JournalText(journal))) return false;
+  Journal journal{purpose, game_, heroFolder_, package_, wasMounted, Phase::kMovingAside, {}};
+  if (!WriteJournal(journal)) return false;
   // The stock files of the champion leave with the folder: whatever follows,
-  // they come back (now, or at the next start after a kill).
-  marked_ = present && character_snapshot::MarkRestorePending();
-  moved_ = !present || MoveFolder(source_, StagingOf(heroFolder_));
+  // they come back (now, or at the next start after a kill). A restore
+  // brings a whole folder of the player's, tables and all, which the stock
+  // files must not replace.
+  marked_ = present && purpose != Purpose::kRestore && character_snapshot::MarkRestorePending();
+  // One rename beside itself, on the game's own volume: the folder is in the
+  // game or aside, never in two halves. A folder with a file the game holds
+  // open cannot be renamed on Windows.
+  moved_ = !present || files::Move(source_, staging_, 0);
   if (!moved_) {
+    diagnostic_log::NoteError(GetLastError());
     if (marked_) character_snapshot::ClearRestorePending();
     EndJournal(heroFolder_);
+    return false;
   }
-  return moved_;
+  kill_points::Reached("moved aside");
+  return true;
 }
 
-void Move::Commit() {
-  if (!moved_) return;
+bool Move::BringingIn() {
+  Journal journal{purpose_, game_, heroFolder_, package_, false, Phase::kBringingIn, {}};
+  return WriteJournal(journal);
+}
+
+bool Move::Commit() {
+  if (!moved_) return true;
   moved_ = false;
-  KeepStaged(game_, heroFolder_, purpose_ == Purpose::kRestore ? package_ : std::string());
+  Journal journal{purpose_, game_, heroFolder_, package_, false, Phase::kMovingAside, {}};
+  if (!Keep(journal, purpose_ == Purpose::kRestore ? package_ : std::string())) return false;
   EndJournal(heroFolder_);
+  return true;
 }
 
 void Move::Undo() {
   if (!moved_) return;
   moved_ = false;
-  const std::string staging = StagingOf(heroFolder_);
-  if (folder_ops::IsFolder(staging)) {
-    // Whatever the operation put in the champion's folder meanwhile makes way
-    // for the player's own files.
-    folder_ops::RemoveFolderTree(source_);
-    if (!MoveFolder(staging, source_)) MergeInto(staging, source_);
-  }
+  Journal journal{purpose_, game_, heroFolder_, package_, false, Phase::kPuttingBack, {}};
+  WriteJournal(journal);
+  // Whatever the operation put in the champion's folder meanwhile makes way
+  // for the player's own files. When that cannot be done now, the journal
+  // stays and the next start (or the end of the game) finishes it.
+  if (!PutBack(staging_, source_)) return;
   // The player's own folder is back whole: nothing of the stock to restore.
   if (marked_) character_snapshot::ClearRestorePending();
   EndJournal(heroFolder_);
@@ -433,12 +462,20 @@ RestoreResult Restore(std::string_view gameFolder, const Backup& backup) {
   if (!current.Begin(gameFolder, backup.hero, Purpose::kRestore, backup.name)) return RestoreResult::kInUse;
   const std::string characters = game_paths::CharactersFolder(gameFolder);
   const std::string target = characters + "\\" + (current.hero().empty() ? backup.hero : current.hero());
-  if (!folder_ops::CreateFolderTree(characters) || !MoveFolder(backup.path, target)) {
+  // The backup arrives whole under the champion's name or not at all (across
+  // drives: copied beside it, then one rename), and only then leaves Config.
+  if (!folder_ops::CreateFolderTree(characters) || !current.BringingIn() ||
+      !folder_move::MoveFolder(backup.path, target)) {
     current.Undo();
     return RestoreResult::kFailed;
   }
   current.Commit();
   return RestoreResult::kRestored;
+}
+
+std::string KeepFailedStatus(std::string_view hero) {
+  return std::string(hero) + " 原来的数据文件夹无法存入备份（Config 所在的磁盘空间不足？），暂时留在游戏文件夹中（" +
+         std::string(hero) + std::string(game_paths::kHeroStagingSuffix) + "），下次启动时再存。";
 }
 
 std::string RestoredMessage(const Backup& backup) {
@@ -459,90 +496,212 @@ std::string RestoreFailedMessage(RestoreResult result) {
   }
 }
 
-std::vector<std::string> Recover() {
-  std::vector<std::string> told;
-  if (!folder_ops::IsFolder(Folder())) return told;
-  files::FolderListing heroes(Folder() + "\\*");
+namespace {
+
+std::string DoneSentence(const Journal& j) {
+  switch (j.purpose) {
+    case Purpose::kImport:
+      return "上次导入“" + j.package + "”时程序被中断，导入已经完成。";
+    case Purpose::kRemoval:
+      return "上次删除“" + j.package + "”时程序被中断，删除已经完成。";
+    case Purpose::kRestore:
+      return "上次恢复英雄数据时程序被中断，恢复已经完成。";
+  }
+  return {};
+}
+
+std::string UndoneSentence(const Journal& j) {
+  switch (j.purpose) {
+    case Purpose::kImport:
+      return "上次导入“" + j.package + "”时程序被中断，导入已撤销，游戏文件保持原样。";
+    case Purpose::kRemoval:
+      return "上次删除“" + j.package + "”时程序被中断，删除已撤销，皮肤包保持原样。";
+    case Purpose::kRestore:
+      return "上次恢复英雄数据时程序被中断，恢复已撤销，游戏文件和备份保持原样。";
+  }
+  return {};
+}
+
+// What the operation does after its move has been kept: the package's hero
+// recorded, the stock files back.
+void FinishOperation(const Journal& j) {
+  if (j.purpose == Purpose::kImport) {
+    hero_record::Write(j.game, j.package, hero_names::DisplayName(j.hero));
+  }
+  if (j.purpose != Purpose::kRestore) character_snapshot::Restore(j.game);
+}
+
+std::string GoneGameSentence(const Journal& j) {
+  return "上次" + OperationWords(j) + "时程序被中断，但游戏文件夹 " + j.game + " 已经不在了，无法完成。";
+}
+
+// A journal of an older version: its folder was moved into Config\...\进行中,
+// file by file across drives, so either half may be partial. Nothing is
+// taken for the whole one: what was moved stays as a dated backup, and the
+// game's folder stays as it is.
+std::string RecoverOlder(const Journal& j, bool listed, bool archiveThere, bool listReadable) {
+  const std::string staging = StagingOf(j.hero);
+  if (folder_ops::IsFolder(staging)) files::Move(staging, HeroFolder(j.hero) + "\\" + NewBackupName(j.hero), 0);
+  const bool done = j.purpose == Purpose::kImport ? archiveThere && listed
+                    : j.purpose == Purpose::kRemoval ? !archiveThere
+                                                     : false;
+  if (j.purpose == Purpose::kImport && !done && archiveThere && listReadable) {
+    files::SetAttributes(game_paths::SkinPath(j.game, j.package), FILE_ATTRIBUTE_NORMAL);
+    files::Delete(game_paths::SkinPath(j.game, j.package));
+  }
+  if (j.purpose == Purpose::kRemoval && !done && j.wasMounted && listReadable && !listed) {
+    mount_list::Edit(j.game, [&](const std::string& loaded) {
+      return mount_list::IsMounted(loaded, j.package) ? loaded : mount_list::AppendMountLine(loaded, j.package);
+    });
+  }
+  if (done) FinishOperation(j);
+  return "上次操作“" + j.package + "”时程序被中断，当时移出的英雄数据已存为备份，可用“工具 → 恢复英雄数据…”放回。";
+}
+
+std::optional<std::string> RecoverHero(const std::string& hero, bool& finished) {
+  finished = false;
+  std::optional<std::string> text = ReadSmallFile(JournalOf(hero));
+  std::optional<Journal> parsed = text ? ParseJournal(*text) : std::nullopt;
+  if (!parsed) {
+    // A journal that cannot be read still guards the player's files: what
+    // an older version left aside in Config stays as a backup. (A folder
+    // aside in the game is found by the next move of the hero.)
+    if (folder_ops::IsFolder(StagingOf(hero))) {
+      files::Move(StagingOf(hero), HeroFolder(hero) + "\\" + NewBackupName(hero), 0);
+    }
+    EndJournal(hero);
+    finished = true;
+    return std::nullopt;
+  }
+  Journal j = *parsed;
+  j.hero = hero;
+  switch (game_paths::PresenceOf(j.game)) {
+    case game_paths::Presence::kThere:
+      break;
+    case game_paths::Presence::kUnreachable:
+      return WaitingSentence(j, Wait::kUnreachable);
+    case game_paths::Presence::kGone:
+      // Its folder aside went with it; a backup already in Config stays.
+      diagnostic_log::Write("启动", j.package, GoneGameSentence(j), 0);
+      EndJournal(hero);
+      finished = true;
+      return GoneGameSentence(j);
+  }
+  const std::string source = game_paths::CharactersFolder(j.game) + "\\" + hero;
+  const std::string staging = game_paths::HeroStagingFolder(j.game, hero);
+  const std::string archive = game_paths::SkinPath(j.game, j.package);
+  std::optional<std::string> list = mount_list::Read(j.game);
+  const bool listed = list && mount_list::IsMounted(*list, j.package);
+  const bool archiveThere = !j.package.empty() && folder_ops::IsFile(archive);
+
+  if (j.phase == Phase::kOlder) {
+    std::string sentence = RecoverOlder(j, listed, archiveThere, list.has_value());
+    EndJournal(hero);
+    finished = true;
+    return sentence;
+  }
+  if (j.phase == Phase::kBringingIn) {
+    // The chosen backup arrives by one rename: a champion's folder in the
+    // game now is that backup, whole, and what is left of it in Config goes.
+    if (folder_ops::IsFolder(source)) {
+      folder_ops::RemoveFolderTree(HeroFolder(hero) + "\\" + j.package);
+      if (!Keep(j, j.package)) return WaitingSentence(j, Wait::kConfigFull);
+      EndJournal(hero);
+      finished = true;
+      return DoneSentence(j);
+    }
+    folder_move::DiscardCopy(source);
+    j.phase = Phase::kPuttingBack;
+    WriteJournal(j);
+  }
+  if (j.phase == Phase::kMovingAside) {
+    bool done = false;
+    switch (j.purpose) {
+      case Purpose::kImport:
+        done = archiveThere && listed;
+        break;
+      case Purpose::kRemoval:
+        done = !archiveThere;
+        break;
+      case Purpose::kRestore:
+        // The chosen backup had not begun to move in.
+        done = false;
+        break;
+    }
+    if (done) {
+      if (!Keep(j, std::string())) return WaitingSentence(j, Wait::kConfigFull);
+      FinishOperation(j);
+      EndJournal(hero);
+      finished = true;
+      return DoneSentence(j);
+    }
+    // Given up: what the operation made goes, the folder comes back.
+    if (j.purpose == Purpose::kImport && archiveThere && list) {
+      // The copy in the Skins folder was this import's own (an import never
+      // replaces a package): it goes with the rest of the import.
+      files::SetAttributes(archive, FILE_ATTRIBUTE_NORMAL);
+      files::Delete(archive);
+    }
+    j.phase = Phase::kPuttingBack;
+    WriteJournal(j);
+  }
+  switch (j.phase) {
+    case Phase::kKeeping:
+    case Phase::kDiscarding: {
+      // The operation was done; only its folder aside waited to be kept.
+      if (j.phase == Phase::kKeeping) {
+        const std::string backup = HeroFolder(hero) + "\\" + j.backup;
+        if (!folder_ops::IsFolder(backup) && folder_ops::IsFolder(staging) &&
+            !folder_move::MoveFolder(staging, backup)) {
+          return WaitingSentence(j, Wait::kConfigFull);
+        }
+      }
+      folder_ops::RemoveFolderTree(staging);
+      Prune(hero);
+      FinishOperation(j);
+      EndJournal(hero);
+      finished = true;
+      return DoneSentence(j);
+    }
+    case Phase::kPuttingBack: {
+      if (!PutBack(staging, source)) return WaitingSentence(j, Wait::kHeld);
+      if (j.purpose == Purpose::kRemoval && j.wasMounted && list && !listed && archiveThere) {
+        mount_list::Edit(j.game, [&](const std::string& loaded) {
+          return mount_list::IsMounted(loaded, j.package) ? loaded : mount_list::AppendMountLine(loaded, j.package);
+        });
+      }
+      EndJournal(hero);
+      finished = true;
+      return UndoneSentence(j);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+std::vector<std::string> JournalledHeroes() {
   std::vector<std::string> journalled;
+  if (!folder_ops::IsFolder(Folder())) return journalled;
+  files::FolderListing heroes(Folder() + "\\*");
   for (files::FolderEntry hero; heroes.Next(hero);) {
     if (hero.IsFolder() && !hero.IsLink() && files::Attributes(JournalOf(hero.name)) != INVALID_FILE_ATTRIBUTES) {
       journalled.push_back(hero.name);
     }
   }
-  for (const std::string& hero : journalled) {
-    std::optional<std::string> text = ReadSmallFile(JournalOf(hero));
-    std::optional<Journal> j = text ? ParseJournal(*text) : std::nullopt;
-    const std::string staging = StagingOf(hero);
-    if (!j) {
-      // A journal that cannot be read still guards the player's files: they
-      // stay as a backup.
-      KeepStaged({}, hero);
-      EndJournal(hero);
-      continue;
-    }
-    const std::string source = game_paths::CharactersFolder(j->game) + "\\" + hero;
-    const std::string archive = game_paths::SkinPath(j->game, j->package);
-    std::optional<std::string> list = mount_list::Read(j->game);
-    const bool listed = list && mount_list::IsMounted(*list, j->package);
-    const bool archiveThere = !j->package.empty() && folder_ops::IsFile(archive);
-    auto putBack = [&] {
-      MergeInto(staging, source);
-      EndJournal(hero);
-    };
-    switch (j->purpose) {
-      case Purpose::kImport:
-        if (archiveThere && listed) {
-          KeepStaged(j->game, hero);
-          EndJournal(hero);
-          std::string display = hero_names::DisplayName(hero);
-          settings::Write(settings::HeroNameFile(), j->package, settings::kKey, display);
-          character_snapshot::Restore(j->game);
-          told.push_back("上次导入“" + j->package + "”时程序被中断，导入已经完成。");
-        } else {
-          // The copy in the Skins folder was this import's own (an import
-          // never replaces a package): it goes with the rest of the import.
-          if (archiveThere && list) {
-            files::SetAttributes(archive, FILE_ATTRIBUTE_NORMAL);
-            files::Delete(archive);
-          }
-          putBack();
-          told.push_back("上次导入“" + j->package + "”时程序被中断，导入已撤销，游戏文件保持原样。");
-        }
-        break;
-      case Purpose::kRemoval:
-        if (!archiveThere) {
-          KeepStaged(j->game, hero);
-          EndJournal(hero);
-          character_snapshot::Restore(j->game);
-          told.push_back("上次删除“" + j->package + "”时程序被中断，删除已经完成。");
-        } else {
-          putBack();
-          if (j->wasMounted && list && !listed) {
-            mount_list::Edit(j->game, [&](const std::string& loaded) {
-              return mount_list::IsMounted(loaded, j->package) ? loaded : mount_list::AppendMountLine(loaded, j->package);
-            });
-          }
-          told.push_back("上次删除“" + j->package + "”时程序被中断，删除已撤销，皮肤包保持原样。");
-        }
-        break;
-      case Purpose::kRestore: {
-        const std::string chosen = HeroFolder(hero) + "\\" + j->package;
-        if (!folder_ops::IsFolder(chosen) && folder_ops::IsFolder(source)) {
-          KeepStaged(j->game, hero, j->package);
-          EndJournal(hero);
-          told.push_back("上次恢复英雄数据时程序被中断，恢复已经完成。");
-        } else {
-          // What reached the game came from the chosen backup: it goes back
-          // there, then the game's own folder comes back.
-          MergeInto(source, chosen);
-          putBack();
-          told.push_back("上次恢复英雄数据时程序被中断，恢复已撤销，游戏文件和备份保持原样。");
-        }
-        break;
-      }
-    }
+  return journalled;
+}
+
+}  // namespace
+
+std::vector<std::string> Recover() {
+  std::vector<std::string> told;
+  for (const std::string& hero : JournalledHeroes()) {
+    bool finished = false;
+    if (std::optional<std::string> sentence = RecoverHero(hero, finished)) told.push_back(std::move(*sentence));
   }
   return told;
 }
+
+bool AnyUnfinished() { return !JournalledHeroes().empty(); }
 
 }  // namespace champion_backup

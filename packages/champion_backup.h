@@ -8,9 +8,21 @@
 // what a kept backup holds) is not kept again: it would push the player's
 // own files out of the kept few.
 //
-// Every move is journalled (Config\角色备份\<hero>\进行中.txt beside the
-// folder being moved, 进行中): a start after a killed run finishes or undoes
-// it (Recover) before anything else touches the game.
+// The game and the program often lie on different drives, and a folder
+// copied from one to the other file by file can be cut off by a kill. So the
+// folder first leaves the game by one rename beside itself
+// (Characters\<hero>.木棉暂存, on its own volume: atomic and instant); only
+// once the operation has done its part is it copied into Config (copy,
+// check, rename, then delete: folder_move.h). The backup brought back by
+// "恢复英雄数据" arrives the same way, whole under its final name or not at
+// all.
+//
+// Every move is journalled (Config\角色备份\<hero>\进行中.txt, naming the
+// game folder and the phase reached): a start after a killed run finishes or
+// undoes it (Recover) before anything else touches the game, and never
+// takes a copy that may be partial for the whole one. A step it cannot
+// finish now (the game holds a file, the disk is full) keeps the journal and
+// is tried again at the next start or once the game has ended.
 #pragma once
 
 #include <string>
@@ -52,7 +64,13 @@ class Move {
   // which case everything is back where it was.
   bool Begin(std::string_view gameFolder, std::string_view hero, Purpose purpose, std::string_view package,
              bool wasMounted = false);
-  void Commit();
+  // A restore: the chosen backup begins to move in (journalled, so that a
+  // start after a kill knows a champion's folder in the game may be it).
+  bool BringingIn();
+  // False when the folder could not be kept in Config yet (the disk full):
+  // it then waits beside the champion's folder, journalled, and the next
+  // start keeps it. The operation itself is done either way.
+  bool Commit();
   void Undo();
 
   // The champion's folder as the game spells it ("Ahri" for the key "ahri");
@@ -65,9 +83,13 @@ class Move {
   std::string package_;
   std::string heroFolder_;
   std::string source_;   // the champion's data folder in the game
+  std::string staging_;  // where it waits meanwhile, beside it
   bool moved_ = false;
   bool marked_ = false;  // this move asked for the stock files to come back
 };
+
+// The status panel's line when Commit could not keep the folder yet.
+std::string KeepFailedStatus(std::string_view hero);
 
 // One kept backup.
 struct Backup {
@@ -98,9 +120,14 @@ RestoreResult Restore(std::string_view gameFolder, const Backup& backup);
 std::string RestoredMessage(const Backup& backup);
 std::string RestoreFailedMessage(RestoreResult result);
 
-// At start, before anything else changes the game: finishes or undoes every
-// move a killed run left journalled. Returns a sentence for the player per
-// operation it undid or finished (empty when there was none).
+// At start, before anything else changes the game, and again once the game
+// has ended: finishes or undoes every move a killed run left journalled.
+// Returns a sentence for the player per operation it undid or finished, or
+// that must wait and why (empty when there was none).
 std::vector<std::string> Recover();
+
+// Whether a move is journalled and not yet finished (a step waits for the
+// game to end, or for its game folder's drive).
+bool AnyUnfinished();
 
 }  // namespace champion_backup

@@ -10,7 +10,9 @@
 #include "base/atomic_file.h"
 #include "base/file_system.h"
 #include "base/folder_listing.h"
+#include "base/folder_move.h"
 #include "base/folder_ops.h"
+#include "base/game_paths.h"
 #include "base/program_paths.h"
 #include "base/text.h"
 #include "base/win_handles.h"
@@ -83,7 +85,12 @@ bool AddFolder(zipFile zip, const std::string& path, const std::string& entry, c
     zip_fileinfo childInfo = InfoOf(e.lastWrite, e.attributes);
     bool ok = true;
     if (e.IsFolder()) {
-      if (e.IsLink()) continue;
+      // A champion's folder this program has moved aside, or a copy under
+      // way, is not the game's.
+      if (e.IsLink() || text::EndsWith(e.name, game_paths::kHeroStagingSuffix) ||
+          text::EndsWith(e.name, folder_move::kCopyingSuffix)) {
+        continue;
+      }
       ok = AddFolder(zip, path + "\\" + e.name, entry + e.name + "/", childInfo);
     } else if (EndsWithIgnoringCase(e.name, kTableSuffix)) {
       ok = AddFile(zip, path + "\\" + e.name, entry + e.name, childInfo);

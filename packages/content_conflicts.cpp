@@ -10,6 +10,7 @@
 #include "packages/central_directory.h"
 #include "packages/contents_cache.h"
 #include "packages/hero_names.h"
+#include "packages/hero_record.h"
 
 namespace content_conflicts {
 namespace {
@@ -38,9 +39,12 @@ std::vector<package_overlap::Package> WithContents(const std::string& game, cons
 }
 
 // The champion of each package of `all` that `known` does not give.
-std::vector<std::string> HeroesOf(const std::vector<package_overlap::Package>& all, std::vector<std::string> known = {}) {
+std::vector<std::string> HeroesOf(const std::string& game, const std::vector<package_overlap::Package>& all,
+                                  std::vector<std::string> known = {}) {
   const ini::Snapshot heroes = settings::ReadSnapshot(settings::HeroNameFile());
-  for (size_t i = known.size(); i < all.size(); ++i) known.push_back(HeroOf(heroes, all[i].name, all[i].contents.get()));
+  for (size_t i = known.size(); i < all.size(); ++i) {
+    known.push_back(HeroOf(heroes, game, all[i].name, all[i].contents.get()));
+  }
   return known;
 }
 
@@ -96,8 +100,11 @@ std::vector<std::string> MountedPackages(const std::string& game) {
   return mounted;
 }
 
-std::string HeroOf(const ini::Snapshot& heroes, std::string_view package, const package_contents::Contents* contents) {
-  std::string recorded = settings::ReadFrom(heroes, package, settings::kKey);
+std::string HeroOf(const ini::Snapshot& heroes, const std::string& game, std::string_view package,
+                   const package_contents::Contents* contents) {
+  // A record of another file of that name (deleted, then replaced by hand)
+  // says nothing of this one.
+  std::string recorded = hero_record::Read(heroes, game, package).value_or(std::string());
   if (!recorded.empty() || !contents) return recorded;
   return hero_names::DisplayName(contents->heroFolder);
 }
@@ -122,7 +129,7 @@ std::vector<Pair> IfMounted(const std::string& game, const std::vector<std::stri
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   std::vector<package_overlap::Package> all = WithContents(game, names);
-  return PairsOfCandidates(all, firstCandidate, HeroesOf(all));
+  return PairsOfCandidates(all, firstCandidate, HeroesOf(game, all));
 }
 
 std::vector<Pair> Among(const std::string& game, const std::vector<std::string>& packages) {
@@ -131,12 +138,12 @@ std::vector<Pair> Among(const std::string& game, const std::vector<std::string>&
     if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   }
   std::vector<package_overlap::Package> all = WithContents(game, names);
-  return PairsOfCandidates(all, 0, HeroesOf(all));
+  return PairsOfCandidates(all, 0, HeroesOf(game, all));
 }
 
 std::vector<Pair> WithNew(const std::string& game, const std::vector<NewPackage>& candidates) {
   std::vector<package_overlap::Package> all = WithContents(game, MountedPackages(game));
-  std::vector<std::string> heroOf = HeroesOf(all);
+  std::vector<std::string> heroOf = HeroesOf(game, all);
   const size_t firstCandidate = all.size();
   for (const NewPackage& candidate : candidates) {
     all.push_back({candidate.name, candidate.contents});
@@ -161,13 +168,21 @@ packages::ConflictQuestion DropQuestion(const std::string& game, std::string dro
     }
     return false;
   };
+  // A mounted package gives way to the new one. Of the new ones, each is
+  // mounted in the order dropped unless it conflicts with one already
+  // mounted: of a chain a-b-c, a and c are mounted, b is not.
+  std::vector<std::string>& pause = question.mountedSameHero;
+  std::vector<std::pair<std::string, std::string>> amongDropped;
   for (const Pair& pair : question.pairs) {
-    // A mounted package gives way to the new one; of two new ones the
-    // earlier is mounted.
-    const std::string& paused = isDropped(pair.first) ? pair.second : pair.first;
-    std::vector<std::string>& pause = question.mountedSameHero;
-    if (std::find(pause.begin(), pause.end(), paused) == pause.end()) pause.push_back(paused);
+    if (isDropped(pair.first) && isDropped(pair.second)) {
+      amongDropped.emplace_back(pair.first, pair.second);
+    } else if (std::find(pause.begin(), pause.end(), pair.first) == pause.end()) {
+      pause.push_back(pair.first);
+    }
   }
+  std::vector<std::string> order;
+  for (const Dropped& d : dropped) order.push_back(d.name);
+  for (std::string& left : package_overlap::LeftOut(order, amongDropped)) pause.push_back(std::move(left));
   return question;
 }
 

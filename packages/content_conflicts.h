@@ -29,10 +29,10 @@ using Pair = packages::ConflictPair;
 // names there, in the order the folder lists them.
 std::vector<std::string> MountedPackages(const std::string& game);
 
-// The champion a package shows: the one recorded in the hero name file, or
-// else the one its contents name (through the hero name table); empty when
-// neither knows.
-std::string HeroOf(const ini::Snapshot& heroes, std::string_view package,
+// The champion a package of `game` shows: the one recorded in the hero name
+// file for the file there now (hero_record.h), or else the one its contents
+// name (through the hero name table); empty when neither knows.
+std::string HeroOf(const ini::Snapshot& heroes, const std::string& game, std::string_view package,
                    const package_contents::Contents* contents);
 
 // The overlap among the mounted packages of `game`. Worked out again only

@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "base/file_system.h"
+#include "base/file_identity.h"
 #include "base/text.h"
 #include "packages/central_directory.h"
 
@@ -24,19 +24,15 @@ std::string KeyOf(std::string_view path) {
 
 Cache::Slot* Cache::Current(std::string_view path) {
   std::string key = KeyOf(path);
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!files::AttributesEx(path, data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+  std::optional<files::Identity> now = files::IdentityOf(path);
+  if (!now) {
     slots_.erase(key);
     return nullptr;
   }
-  uint64_t size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
   Slot& slot = slots_[key];
-  if (slot.contents && slot.size == size && CompareFileTime(&slot.lastWrite, &data.ftLastWriteTime) == 0) {
-    return &slot;
-  }
+  if (slot.contents && slot.identity == *now) return &slot;
   slot = Slot();
-  slot.size = size;
-  slot.lastWrite = data.ftLastWriteTime;
+  slot.identity = *now;
   slot.contents = std::make_shared<const package_contents::Contents>(central_directory::Read(std::string(path)));
   ++reads_;
   return &slot;
@@ -53,6 +49,17 @@ std::shared_ptr<const package_contents::Contents> Cache::Get(std::string_view pa
 void Cache::NoteDamaged(std::string_view path, std::string entry) {
   std::lock_guard<std::mutex> hold(lock_);
   if (Slot* slot = Current(path)) slot->damagedEntry = std::move(entry);
+}
+
+void Cache::NoteIntact(std::string_view path) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (Slot* slot = Current(path)) slot->damagedEntry.clear();
+}
+
+std::optional<files::Identity> Cache::IdentityOf(std::string_view path) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Slot* slot = Current(path);
+  return slot ? std::optional<files::Identity>(slot->identity) : std::nullopt;
 }
 
 std::string Cache::DamagedEntry(std::string_view path) {

@@ -1,7 +1,9 @@
 // What each package holds, kept in memory between refreshes: a package's
-// central directory is read again only when its file's size or last-write
-// time has changed, so looking at every mounted package after each refresh
-// costs one file-attribute query per package.
+// central directory is read again only when the file there is another one
+// (file_identity.h: not only its size and last-write time, which a copy
+// extracted again from the same download keeps, but its index on the volume
+// and its change time), so looking at every mounted package after each
+// refresh costs one attribute query per package.
 //
 // Kept in memory only, not under Config: a run reads each package it needs
 // once (on the operation worker, never holding up the list), and a cache
@@ -12,13 +14,13 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include <windows.h>
-
+#include "base/file_identity.h"
 #include "packages/package_contents.h"
 
 namespace contents_cache {
@@ -32,8 +34,15 @@ class Cache {
   // ahead on the player's word, or a check): kept with the file as it is
   // now, forgotten when the file changes.
   void NoteDamaged(std::string_view path, std::string entry);
+  // A read of the whole file found no fault: it replaces every earlier
+  // finding about the file as it is now.
+  void NoteIntact(std::string_view path);
   // The entry noted for the file as it is now; empty when none.
   std::string DamagedEntry(std::string_view path);
+
+  // The file at `path` as it is now (file_identity.h); nothing when no file
+  // is there.
+  std::optional<files::Identity> IdentityOf(std::string_view path);
 
   // Forgets every file but those of `paths` (packages deleted or renamed).
   void KeepOnly(const std::vector<std::string>& paths);
@@ -44,8 +53,7 @@ class Cache {
 
  private:
   struct Slot {
-    uint64_t size = 0;
-    FILETIME lastWrite = {};
+    files::Identity identity;
     std::shared_ptr<const package_contents::Contents> contents;
     std::string damagedEntry;
   };

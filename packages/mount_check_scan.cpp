@@ -51,7 +51,7 @@ mount_check::State Read(const std::string& game) {
     package.name = name;
     const std::string path = game_paths::SkinPath(game, name);
     package.contents = contents_cache::Shared().Get(path);
-    package.hero = content_conflicts::HeroOf(heroes, name, package.contents.get());
+    package.hero = content_conflicts::HeroOf(heroes, game, name, package.contents.get());
     package.damagedEntry = contents_cache::Shared().DamagedEntry(path);
     state.mounted.push_back(std::move(package));
   }
@@ -73,9 +73,13 @@ bool CheckData(const std::string& game, mount_check::State& state,
     archive_extraction::Verification verified = archive_extraction::Verify(
         path, [&](uint64_t done, uint64_t) { return !keepGoing || keepGoing(std::min(before + done, total), total); });
     if (verified.cancelled) return false;
+    // This read of the whole file replaces whatever was found before.
     if (verified.failure.outcome != archive_extraction::Outcome::kOk) {
       m.damagedEntry = verified.failure.entry.empty() ? std::string("（压缩包不完整）") : verified.failure.entry;
       contents_cache::Shared().NoteDamaged(path, m.damagedEntry);
+    } else {
+      m.damagedEntry.clear();
+      contents_cache::Shared().NoteIntact(path);
     }
     before += files::Size(path);
   }

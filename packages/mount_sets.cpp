@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "packages/content_conflicts.h"
 #include "packages/mount_switch.h"
+#include "packages/package_overlap.h"
 
 namespace mount_sets {
 namespace {
@@ -140,16 +141,11 @@ void Apply(packages::PackageUi& ui, std::string_view name, const package_import:
       question.origin = packages::ConflictQuestion::Origin::kApplySet;
       question.subject = std::string(name);
       question.pairs = pairs;
-      for (const packages::ConflictPair& pair : pairs) {
-        // The later of the pair in the set's own order.
-        auto first = std::find(present.begin(), present.end(), pair.first);
-        auto second = std::find(present.begin(), present.end(), pair.second);
-        const std::string& later = second > first ? pair.second : pair.first;
-        if (std::find(question.mountedSameHero.begin(), question.mountedSameHero.end(), later) ==
-            question.mountedSameHero.end()) {
-          question.mountedSameHero.push_back(later);
-        }
-      }
+      // In the set's own order, each package unless it conflicts with one
+      // already kept: of a chain a-b-c, only b sits this one out.
+      std::vector<std::pair<std::string, std::string>> conflicts;
+      for (const packages::ConflictPair& pair : pairs) conflicts.emplace_back(pair.first, pair.second);
+      question.mountedSameHero = package_overlap::LeftOut(present, conflicts);
       ui.AskAboutConflicts(std::move(question));
       return;
     }

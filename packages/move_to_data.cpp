@@ -7,8 +7,10 @@
 #include "base/atomic_file.h"
 #include "base/file_system.h"
 #include "base/folder_listing.h"
+#include "base/diagnostic_log.h"
 #include "base/folder_ops.h"
 #include "base/game_paths.h"
+#include "base/kill_points.h"
 #include "base/program_paths.h"
 #include "base/settings.h"
 #include "base/text.h"
@@ -106,28 +108,36 @@ std::string ParentOf(const std::string& path) {
   return cut == std::string::npos ? std::string() : path.substr(0, cut);
 }
 
-// Puts Game\DATA back as the plan found it, as far as the disk lets it:
-// saved files back in place (a saved file that exists is whole: it arrived
-// by rename), added files and the temporary names of every copy gone,
-// created folders removed when empty. Safe to run more than once.
-void RollBack(const Plan& plan) {
+// Puts Game\DATA back as the plan found it: saved files back in place (a
+// saved file that exists is whole: it arrived by rename), added files and
+// the temporary names of every copy gone, created folders removed when
+// empty. True only when every step was carried out and read back; a file
+// the running game holds makes it false, and the journal with the saved
+// files must then stay until it can be finished. Safe to run again.
+bool RollBack(const Plan& plan) {
   const std::string data = game_paths::DataFolder(plan.game);
+  bool whole = true;
   for (const std::string& relative : plan.replaced) {
     const std::string target = data + "\\" + relative;
     const std::string saved = SavedFolder() + "\\" + relative;
-    if (folder_ops::IsFile(saved)) atomic_file::Copy(saved, target, kCopying);
     files::Delete(target + std::string(kCopying));
+    if (!folder_ops::IsFile(saved)) continue;  // not saved yet: the copy never began
+    if (!atomic_file::Copy(saved, target, kCopying)) whole = false;
+    kill_points::Reached("original put back");
   }
   for (const std::string& relative : plan.added) {
     const std::string target = data + "\\" + relative;
+    files::Delete(target + std::string(kCopying));
+    if (files::Attributes(target) == INVALID_FILE_ATTRIBUTES) continue;
     files::SetAttributes(target, FILE_ATTRIBUTE_NORMAL);
     files::Delete(target);
-    files::Delete(target + std::string(kCopying));
+    if (files::Attributes(target) != INVALID_FILE_ATTRIBUTES) whole = false;
   }
   // Deepest first; a folder that holds anything else stays.
   for (auto it = plan.createdFolders.rbegin(); it != plan.createdFolders.rend(); ++it) {
     files::RemoveFolder(data + "\\" + *it);
   }
+  return whole;
 }
 
 // The journal goes first (the move is then done, or rolled back), then what
@@ -145,6 +155,7 @@ bool SaveReplaced(const Plan& plan) {
     if (!folder_ops::CreateFolderTree(ParentOf(saved)) || !atomic_file::Copy(data + "\\" + relative, saved, kCopying)) {
       return false;
     }
+    kill_points::Reached("original saved");
   }
   return true;
 }
@@ -159,6 +170,7 @@ bool CopyIn(const Plan& plan, const std::string& source, const progress_report::
   for (const auto* list : {&plan.replaced, &plan.added}) {
     for (const std::string& relative : *list) {
       if (!atomic_file::Copy(source + "\\" + relative, data + "\\" + relative, kCopying)) return false;
+      kill_points::Reached("file merged");
       progress(++copied, total);
     }
   }
@@ -177,9 +189,29 @@ bool HeldByAnotherProgram(const std::string& path) {
 
 enum class MergeResult { kDone, kFailed, kHeld };
 
+std::optional<Plan> ReadJournal() {
+  win::UniqueFile file(files::Open(JournalFile(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
+  std::string text;
+  char buffer[16384];
+  DWORD got = 0;
+  while (file && ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  return ParseJournal(text);
+}
+
+// The running game holds a file of a roll-back: said so, and finished once
+// the game has ended.
+std::string WaitingSentence(const Plan& plan) {
+  return "上次“移至DATA”（" + plan.package + "）没有完成（程序被中断），要恢复的游戏文件正被游戏使用，游戏结束后将自动恢复。";
+}
+
 // Merges the tree `source` into Game\DATA of `game`, all or nothing.
 MergeResult Merge(const std::string& game, std::string_view package, const std::string& source,
                   const progress_report::StepFunction& progress) {
+  // The saved files of a move whose roll-back still waits are the only copy
+  // of the game's originals: that move is finished first, or nothing starts.
+  if (folder_ops::IsFolder(JournalFolder()) && Recover().has_value() && folder_ops::IsFolder(JournalFolder())) {
+    return MergeResult::kHeld;
+  }
   Plan plan;
   plan.game = game;
   plan.package = std::string(package);
@@ -190,13 +222,17 @@ MergeResult Merge(const std::string& game, std::string_view package, const std::
     folder_ops::RemoveFolderTree(JournalFolder());
     return MergeResult::kFailed;
   }
+  kill_points::Reached("journal written");
   if (SaveReplaced(plan) && CopyIn(plan, source, progress)) {
     EndJournal();
     return MergeResult::kDone;
   }
-  RollBack(plan);
-  EndJournal();
+  // A roll-back the game keeps from finishing keeps its journal and the
+  // saved originals; it is finished once the game has ended.
+  const bool whole = RollBack(plan);
+  if (whole) EndJournal();
   const std::string data = game_paths::DataFolder(game);
+  if (!whole) return MergeResult::kHeld;
   for (const std::string& relative : plan.replaced) {
     if (HeldByAnotherProgram(data + "\\" + relative)) return MergeResult::kHeld;
   }
@@ -245,22 +281,32 @@ pending_jobs::Outcome Run(packages::PackageUi& ui, std::string_view fileName) {
 
 std::optional<std::string> Recover() {
   if (!folder_ops::IsFolder(JournalFolder())) return std::nullopt;
-  win::UniqueFile file(files::Open(JournalFile(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
-  std::string text;
-  char buffer[16384];
-  DWORD got = 0;
-  while (file && ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
-  file.Reset();
-  std::optional<Plan> plan = ParseJournal(text);
+  std::optional<Plan> plan = ReadJournal();
   if (!plan) {
     // No journal (killed while writing it, before anything changed) or
     // the saved files of a move that had finished: nothing to undo.
     EndJournal();
     return std::nullopt;
   }
-  RollBack(*plan);
+  switch (game_paths::PresenceOf(plan->game)) {
+    case game_paths::Presence::kThere:
+      break;
+    case game_paths::Presence::kUnreachable:
+      return "上次“移至DATA”（" + plan->package + "）没有完成（程序被中断），游戏文件夹 " + plan->game +
+             " 现在无法访问，能访问后将自动恢复。";
+    case game_paths::Presence::kGone: {
+      std::string sentence = "上次“移至DATA”（" + plan->package + "）没有完成（程序被中断），但游戏文件夹 " +
+                             plan->game + " 已经不在了。";
+      diagnostic_log::Write("移至DATA", plan->package, sentence);
+      EndJournal();
+      return sentence;
+    }
+  }
+  if (!RollBack(*plan)) return WaitingSentence(*plan);
   EndJournal();
   return "上次“移至DATA”（" + plan->package + "）没有完成（程序被中断），游戏文件已恢复原样。";
 }
+
+bool Unfinished() { return folder_ops::IsFolder(JournalFolder()); }
 
 }  // namespace move_to_data

@@ -36,8 +36,14 @@ std::string JournalFolder();
 // left as it was without a box: kBlockedByGame, for the caller to keep.
 pending_jobs::Outcome Run(packages::PackageUi& ui, std::string_view fileName);
 
-// At start: rolls back a move a killed run left unfinished. The sentence to
-// tell the player once, or nothing when there was none.
+// At start, and once the game has ended: rolls back a move a killed run
+// left unfinished. The sentence to tell the player once, or nothing when
+// there was none. A roll-back that the running game keeps from finishing
+// (it holds a file to put back) keeps the journal and the saved originals,
+// says so, and is finished by a later call.
 std::optional<std::string> Recover();
+
+// Whether a move's journal waits to be finished.
+bool Unfinished();
 
 }  // namespace move_to_data

@@ -43,6 +43,21 @@ void RemoveHalfCopies(const std::string& game) {
   }
 }
 
+// Finishes or undoes what a killed run left journalled: a "移至DATA", a
+// champion's folder moved aside. A sentence per operation for the player.
+std::vector<std::string> FinishJournals() {
+  std::vector<std::string> told;
+  if (std::optional<std::string> moved = move_to_data::Recover()) told.push_back(std::move(*moved));
+  for (std::string& sentence : champion_backup::Recover()) told.push_back(std::move(sentence));
+  return told;
+}
+
+std::string JoinedSentences(const std::vector<std::string>& sentences) {
+  std::string text;
+  for (const std::string& sentence : sentences) text += (text.empty() ? "" : "\r\n") + sentence;
+  return text;
+}
+
 // Queues `job`; a result left in the status panel by the operation before
 // (移至DATA's) makes way for the notice when the next one starts.
 std::function<void()> g_afterOperation;
@@ -240,12 +255,21 @@ void MoveToData(PackageUi& ui, std::string fileName) {
 
 void CancelPending(PackageUi& ui, std::string fileName) {
   Queue(ui, "取消待办 " + fileName, [name = fileName](PackageUi& ui) {
-    if (!name.empty()) pending_jobs::CancelCommand(ui, name);
+    if (!name.empty()) pending_jobs::CancelCommand(ui, paths::GameFolder(), name);
   });
 }
 
 void RunPendingJobs(PackageUi& ui) {
   Queue(ui, "完成待办", [](PackageUi& ui) {
+    // Roll-backs a held file kept from finishing come first: a job may need
+    // the same files.
+    if (move_to_data::Unfinished() || champion_backup::AnyUnfinished()) {
+      std::vector<std::string> told = FinishJournals();
+      if (!told.empty()) {
+        ui.RefreshList();
+        ui.Show(JoinedSentences(told), packages::kInfoBox);
+      }
+    }
     const std::string game = paths::GameFolder();
     if (game.empty() || pending_jobs::List().empty()) return;
     pending_jobs::Run(ui, game, JobOperations(), [&ui] { return ui.GameRunning(); });
@@ -322,9 +346,7 @@ void Startup(PackageUi& ui) {
   operation_queue::Post("启动", [&ui] {
     // What a killed run left half done is finished or undone before
     // anything else can touch the game, and the player hears of it once.
-    std::vector<std::string> told;
-    if (std::optional<std::string> moved = move_to_data::Recover()) told.push_back(std::move(*moved));
-    for (std::string& sentence : champion_backup::Recover()) told.push_back(std::move(sentence));
+    std::vector<std::string> told = FinishJournals();
     scratch_folder::Reset();
     const std::string game = paths::GameFolder();
     if (!game.empty()) {
@@ -336,10 +358,8 @@ void Startup(PackageUi& ui) {
     }
     for (const std::string& sentence : told) diagnostic_log::Write("启动", "", sentence);
     if (!told.empty()) {
-      std::string text;
-      for (const std::string& sentence : told) text += (text.empty() ? "" : "\r\n") + sentence;
       ui.RefreshList();
-      ui.Show(text, packages::kInfoBox);
+      ui.Show(JoinedSentences(told), packages::kInfoBox);
     }
   });
 }

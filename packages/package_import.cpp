@@ -22,6 +22,7 @@
 #include "packages/contents_cache.h"
 #include "packages/drop_text.h"
 #include "packages/hero_names.h"
+#include "packages/hero_record.h"
 #include "packages/mount_switch.h"
 #include "packages/package_refusal.h"
 #include "packages/progress_report.h"
@@ -201,13 +202,17 @@ void Import(PackageUi& ui, const std::string& path, const ConflictAnswers* answe
   }
   // The hero before the commit: a start after a kill between the two finds
   // the import journalled and mounted, and finishes it.
-  settings::Write(settings::HeroNameFile(), name, settings::kKey, hero_names::DisplayName(hero));
-  champion.Commit();
+  hero_record::Write(game, name, hero_names::DisplayName(hero));
+  const bool kept = champion.Commit();
   // The check lists it as damaged while the file stays as it is.
   if (!damagedEntry.empty()) contents_cache::Shared().NoteDamaged(target, damagedEntry);
   character_snapshot::Restore(game);
   ui.RefreshList();
-  if (ui.GameRunning()) ui.ShowStatus(ImportedWhileTheGameRunsStatus({name}));
+  if (!kept) {
+    ui.ShowStatus(champion_backup::KeepFailedStatus(champion.hero()));
+  } else if (ui.GameRunning()) {
+    ui.ShowStatus(ImportedWhileTheGameRunsStatus({name}));
+  }
 }
 
 }  // namespace

@@ -140,4 +140,21 @@ std::vector<Pair> Find(const std::vector<Package>& packages) {
   return found;
 }
 
+std::vector<std::string> LeftOut(const std::vector<std::string>& order,
+                                 const std::vector<std::pair<std::string, std::string>>& conflicts) {
+  std::vector<std::string> kept, left;
+  auto conflict = [&](const std::string& a, const std::string& b) {
+    for (const auto& [x, y] : conflicts) {
+      if ((x == a && y == b) || (x == b && y == a)) return true;
+    }
+    return false;
+  };
+  for (const std::string& package : order) {
+    bool fights = false;
+    for (const std::string& earlier : kept) fights = fights || conflict(package, earlier);
+    (fights ? left : kept).push_back(package);
+  }
+  return left;
+}
+
 }  // namespace package_overlap

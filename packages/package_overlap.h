@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "packages/package_contents.h"
@@ -32,5 +33,13 @@ inline constexpr size_t kDetailPaths = 20;
 // order of the packages given. A path a package holds twice counts once,
 // with its first entry.
 std::vector<Pair> Find(const std::vector<Package>& packages);
+
+// Which of `order` a "mount only the earlier of each conflict" leaves out:
+// each package in turn is kept unless it conflicts (a pair of `conflicts`,
+// either way round) with one already kept. A package whose only rival was
+// itself left out is kept. Names in `conflicts` that are not in `order` play
+// no part.
+std::vector<std::string> LeftOut(const std::vector<std::string>& order,
+                                 const std::vector<std::pair<std::string, std::string>>& conflicts);
 
 }  // namespace package_overlap

@@ -54,20 +54,41 @@ bool ParseNumber(std::string_view digits, uint64_t& value) {
 }
 
 bool ParseLine(std::string_view line, Job& job) {
-  // Exactly four fields: three tabs.
-  std::array<std::string_view, 4> fields;
-  for (size_t i = 0; i < fields.size(); ++i) {
+  // Four fields (an older version's), or five: three or four tabs.
+  std::array<std::string_view, 5> fields;
+  size_t count = 0;
+  for (; count < fields.size(); ++count) {
     size_t end = line.find(kSeparator);
-    bool last = i + 1 == fields.size();
-    if (last != (end == std::string_view::npos)) return false;
-    fields[i] = line.substr(0, end);
-    if (!last) line.remove_prefix(end + 1);
+    fields[count] = line.substr(0, end);
+    if (end == std::string_view::npos) break;
+    line.remove_prefix(end + 1);
   }
+  if (count != 3 && count != 4) return false;
   if (!ParseKind(fields[0], job.kind) || !IsPackageName(fields[1]) || !ParseNumber(fields[2], job.identity.size) ||
       !ParseNumber(fields[3], job.identity.lastWrite)) {
     return false;
   }
+  if (count == 4 && !IsGameFolder(fields[4])) return false;
   job.package = std::string(fields[1]);
+  job.game = count == 4 ? std::string(fields[4]) : std::string();
+  return true;
+}
+
+// Whole GBK characters, and no single byte below 0x20 or in `never`.
+bool WholeCharacters(std::string_view name, std::string_view never) {
+  for (size_t at = 0; at < name.size(); ++at) {
+    unsigned char c = static_cast<unsigned char>(name[at]);
+    if (text::IsLeadByte(c)) {
+      // A double-byte character needs a second byte GBK allows; any other
+      // would not convert to one character, and what it became could be a
+      // separator.
+      if (at + 1 == name.size()) return false;
+      unsigned char trail = static_cast<unsigned char>(name[++at]);
+      if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+    } else if (c < 0x20 || c == 0x7F || c == 0xFF || never.find(static_cast<char>(c)) != never.npos) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -89,30 +110,30 @@ std::string_view StateWord(Kind kind) { return kind == Kind::kMoveToData ? kPend
 
 bool IsPackageName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  for (size_t at = 0; at < name.size(); ++at) {
-    unsigned char c = static_cast<unsigned char>(name[at]);
-    if (text::IsLeadByte(c)) {
-      // A double-byte character needs a second byte GBK allows; any other
-      // would not convert to one character, and what it became could be a
-      // separator.
-      if (at + 1 == name.size()) return false;
-      unsigned char trail = static_cast<unsigned char>(name[++at]);
-      if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
-    } else if (c < 0x20 || c == 0x7F || c == 0xFF || kNeverInNames.find(static_cast<char>(c)) != kNeverInNames.npos) {
-      return false;
-    }
-  }
-  return true;
+  return WholeCharacters(name, kNeverInNames);
 }
 
-bool SameWork(const Job& a, const Job& b) { return WorkOf(a.kind) == WorkOf(b.kind) && SameName(a.package, b.package); }
+bool IsGameFolder(std::string_view path) {
+  const bool drive = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                     path[1] == ':' && path[2] == '\\';
+  const bool share = path.size() > 2 && path[0] == '\\' && path[1] == '\\';
+  if (!drive && !share) return false;
+  // The drive's colon is the only one a path may hold.
+  return WholeCharacters(path.substr(drive ? 2 : 0), ":*?\"<>|");
+}
+
+bool SameWork(const Job& a, const Job& b) {
+  return WorkOf(a.kind) == WorkOf(b.kind) && SameName(a.package, b.package) && SameName(a.game, b.game);
+}
 
 bool IsFor(const Job& job, std::string_view package) { return SameName(job.package, package); }
+
+bool IsAt(const Job& job, std::string_view game) { return job.game.empty() || SameName(job.game, game); }
 
 std::string Serialize(const std::vector<Job>& jobs) {
   std::string out;
   for (const Job& job : jobs) {
-    if (!IsPackageName(job.package)) continue;
+    if (!IsPackageName(job.package) || (!job.game.empty() && !IsGameFolder(job.game))) continue;
     out += Word(job.kind);
     out += kSeparator;
     out += job.package;
@@ -120,6 +141,10 @@ std::string Serialize(const std::vector<Job>& jobs) {
     out += std::to_string(job.identity.size);
     out += kSeparator;
     out += std::to_string(job.identity.lastWrite);
+    if (!job.game.empty()) {
+      out += kSeparator;
+      out += job.game;
+    }
     out += kLineBreak;
   }
   return out;
@@ -142,9 +167,9 @@ std::vector<Job> Parse(std::string_view input) {
   return jobs;
 }
 
-std::string_view StateOf(const std::vector<Job>& jobs, std::string_view package) {
+std::string_view StateOf(const std::vector<Job>& jobs, std::string_view game, std::string_view package) {
   for (const Job& job : jobs) {
-    if (IsFor(job, package)) return StateWord(job.kind);
+    if (IsFor(job, package) && IsAt(job, game)) return StateWord(job.kind);
   }
   return {};
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/atomic_file.h"
+#include "base/diagnostic_log.h"
 #include "base/file_system.h"
 #include "base/folder_ops.h"
 #include "base/game_paths.h"
@@ -121,7 +122,7 @@ bool Add(std::string_view game, Kind kind, const std::vector<std::string>& packa
     if (!IsPackageName(package)) continue;
     std::optional<Identity> identity = IdentityOf(game, package);
     if (!identity) continue;
-    Job job{kind, package, *identity};
+    Job job{kind, package, *identity, std::string(game)};
     bool kept = false;
     for (const Job& earlier : jobs) kept = kept || SameWork(earlier, job);
     if (kept) continue;
@@ -131,15 +132,15 @@ bool Add(std::string_view game, Kind kind, const std::vector<std::string>& packa
   return !added || WriteLocked(jobs);
 }
 
-bool Cancel(std::string_view package) {
+bool Cancel(std::string_view game, std::string_view package) {
   std::lock_guard<std::mutex> hold(g_lock);
   std::vector<Job> jobs;
   if (!ReadLocked(jobs)) return false;
-  std::erase_if(jobs, [&](const Job& job) { return IsFor(job, package); });
+  std::erase_if(jobs, [&](const Job& job) { return IsFor(job, package) && IsAt(job, game); });
   return WriteLocked(jobs);
 }
 
-std::vector<Job> NextRunnable(std::string_view game, std::vector<Job>& dropped) {
+std::vector<Job> NextRunnable(std::string_view game, std::vector<Job>& dropped, std::vector<Job>* gone) {
   std::lock_guard<std::mutex> hold(g_lock);
   std::vector<Job> jobs;
   // A file that cannot be read offers nothing: its jobs wait for next time.
@@ -147,31 +148,54 @@ std::vector<Job> NextRunnable(std::string_view game, std::vector<Job>& dropped) 
   std::vector<Job> next;
   std::vector<Job> kept;
   bool changed = false;
-  size_t at = 0;
-  // Stale jobs before the first runnable one go.
-  for (; at < jobs.size(); ++at) {
-    if (Matches(IdentityOf(game, jobs[at].package), jobs[at])) break;
-    Drop(dropped, jobs[at]);
-    changed = true;
-  }
-  if (at < jobs.size()) {
-    next.push_back(jobs[at]);
-    kept.push_back(jobs[at]);
-    ++at;
-    // A 全部删除 takes the 全部删除 jobs right after it along; stale ones
-    // among them go.
-    if (next.front().kind == Kind::kRemoveAll) {
-      for (; at < jobs.size() && jobs[at].kind == Kind::kRemoveAll; ++at) {
-        if (Matches(IdentityOf(game, jobs[at].package), jobs[at])) {
-          next.push_back(jobs[at]);
-          kept.push_back(jobs[at]);
-        } else {
-          Drop(dropped, jobs[at]);
-          changed = true;
-        }
+  // Before the first runnable job of this game folder, in a 全部删除 taken
+  // along with it, or after them.
+  enum class Stage { kBefore, kAllRemovals, kAfter } stage = Stage::kBefore;
+  for (const Job& job : jobs) {
+    if (!IsAt(job, game)) {
+      // Another game folder's job waits for it; one whose folder has gone
+      // can never run.
+      if (gone && game_paths::PresenceOf(job.game) == game_paths::Presence::kGone) {
+        Drop(*gone, job);
+        changed = true;
+      } else {
+        kept.push_back(job);
       }
+      continue;
     }
-    kept.insert(kept.end(), jobs.begin() + static_cast<std::ptrdiff_t>(at), jobs.end());
+    const bool runnable = Matches(IdentityOf(game, job.package), job);
+    switch (stage) {
+      case Stage::kBefore:
+        // Stale jobs before the first runnable one go.
+        if (!runnable) {
+          Drop(dropped, job);
+          changed = true;
+          continue;
+        }
+        next.push_back(job);
+        kept.push_back(job);
+        stage = job.kind == Kind::kRemoveAll ? Stage::kAllRemovals : Stage::kAfter;
+        continue;
+      case Stage::kAllRemovals:
+        // A 全部删除 takes the 全部删除 jobs right after it along; stale ones
+        // among them go.
+        if (job.kind == Kind::kRemoveAll) {
+          if (runnable) {
+            next.push_back(job);
+            kept.push_back(job);
+          } else {
+            Drop(dropped, job);
+            changed = true;
+          }
+          continue;
+        }
+        stage = Stage::kAfter;
+        kept.push_back(job);
+        continue;
+      case Stage::kAfter:
+        kept.push_back(job);
+        continue;
+    }
   }
   // A file that cannot be written keeps the stale jobs; they are dropped
   // again next time, and nothing runs from them meanwhile.
@@ -197,7 +221,7 @@ RunReport Run(packages::PackageUi& ui, std::string_view game, const Operations& 
       report.blocked = true;
       break;
     }
-    std::vector<Job> next = NextRunnable(game, report.dropped);
+    std::vector<Job> next = NextRunnable(game, report.dropped, &report.gone);
     if (next.empty()) break;
     ran = true;
     std::vector<Outcome> outcomes;
@@ -223,7 +247,10 @@ RunReport Run(packages::PackageUi& ui, std::string_view game, const Operations& 
       if (!Finish(next[i])) report.blocked = true;
     }
   }
-  if (ran || !report.dropped.empty()) {
+  for (const Job& job : report.gone) {
+    diagnostic_log::Write("完成待办", job.package, "游戏文件夹 " + job.game + " 已不在，已取消待办");
+  }
+  if (ran || !report.dropped.empty() || !report.gone.empty()) {
     ui.RefreshList();
     std::string status = RunStatus(report);
     if (!status.empty()) ui.ShowStatus(status);
@@ -241,6 +268,10 @@ std::string RunStatus(const RunReport& report) {
   if (!report.dropped.empty()) {
     if (!status.empty()) status += "。";
     status += "皮肤包已改变或已不在，已取消待办：" + Describe(report.dropped);
+  }
+  if (!report.gone.empty()) {
+    if (!status.empty()) status += "。";
+    status += "游戏文件夹已不在，已取消待办：" + Describe(report.gone);
   }
   return status;
 }
@@ -267,7 +298,7 @@ bool Defer(packages::PackageUi& ui, std::string_view game, Kind kind, const std:
   // Named in the box: the packages that now have such a job (one gone in
   // the meantime has none, and needs none).
   const std::vector<Job> jobs = List();
-  const Job probe{kind, {}, {}};
+  const Job probe{kind, {}, {}, std::string(game)};
   std::vector<std::string> kept;
   for (const std::string& package : packages) {
     for (const Job& job : jobs) {
@@ -287,9 +318,9 @@ bool Defer(packages::PackageUi& ui, std::string_view game, Kind kind, const std:
 
 std::string CancelledStatus(std::string_view package) { return "已取消“" + std::string(package) + "”的待办"; }
 
-void CancelCommand(packages::PackageUi& ui, std::string_view package) {
+void CancelCommand(packages::PackageUi& ui, std::string_view game, std::string_view package) {
   if (package.empty()) return;
-  if (!Cancel(package)) {
+  if (!Cancel(game, package)) {
     ui.Show(kCancelFailed, packages::kErrorBox);
     return;
   }

@@ -37,7 +37,8 @@ std::vector<Job> List();
 // no such file is there.
 std::optional<Identity> IdentityOf(std::string_view game, std::string_view package);
 
-// Keeps a job of `kind` for each of `packages`, as each lies now, after the
+// Keeps a job of `kind` at the game folder `game` for each of `packages`, as
+// each lies now, after the
 // jobs already kept, in one write. A package that already has a job doing
 // the same work keeps that one; a package that is not in the Skins folder
 // gets none. True when the file, read back, holds a job for every package
@@ -45,18 +46,20 @@ std::optional<Identity> IdentityOf(std::string_view game, std::string_view packa
 // written.
 bool Add(std::string_view game, Kind kind, const std::vector<std::string>& packages);
 
-// "取消待办": drops every job of the package. True when, read back, none is
-// left (also when there was none); false when the file cannot be read or
-// written, which leaves it as it was.
-bool Cancel(std::string_view package);
+// "取消待办": drops every job of the package at the game folder `game`. True
+// when, read back, none is left (also when there was none); false when the
+// file cannot be read or written, which leaves it as it was.
+bool Cancel(std::string_view game, std::string_view package);
 
-// The next job to run: the first job whose package is as it was kept, and
-// when that is a 全部删除, the 全部删除 jobs right after it as well (they run
-// as one, as the command ran them). Jobs before it, or among those, whose
-// package has changed or gone are dropped from the file and added to
-// `dropped`. Empty when nothing is left to run. The jobs returned stay in
-// the file until Finish.
-std::vector<Job> NextRunnable(std::string_view game, std::vector<Job>& dropped);
+// The next job to run at the game folder `game`: the first of its jobs whose
+// package is as it was kept, and when that is a 全部删除, the 全部删除 jobs
+// right after it as well (they run as one, as the command ran them). Its
+// jobs before it, or among those, whose package has changed or gone are
+// dropped from the file and added to `dropped`. Jobs of another game folder
+// wait for it; those whose folder has gone (its drive is there, the folder
+// is not) are dropped and added to `gone`, when given. Empty when nothing is
+// left to run. The jobs returned stay in the file until Finish.
+std::vector<Job> NextRunnable(std::string_view game, std::vector<Job>& dropped, std::vector<Job>* gone = nullptr);
 
 // Drops a job that has run (done, or failed and told why) from the file. A
 // job cancelled meanwhile is gone already.
@@ -85,15 +88,17 @@ struct RunReport {
   std::vector<Job> done;
   std::vector<Job> failed;
   std::vector<Job> dropped;  // package changed or gone meanwhile
+  std::vector<Job> gone;     // kept for a game folder that is no longer there
   // The run stopped before the end: the game held a file again or started
   // again, or the job file could not be written. The rest waits.
   bool blocked = false;
 };
 
-// Runs the waiting jobs in order until none is left, one is blocked by the
-// game again, or `gameRunning` (asked before each job; may be empty) says the
-// game has started again. Refreshes the list and says in the status panel
-// what was finished and what was dropped.
+// Runs the waiting jobs of the game folder `game` in order until none is
+// left, one is blocked by the game again, or `gameRunning` (asked before each
+// job; may be empty) says the game has started again. Refreshes the list and
+// says in the status panel what was finished and what was dropped; a job
+// dropped because its game folder has gone leaves a line in the log too.
 RunReport Run(packages::PackageUi& ui, std::string_view game, const Operations& operations,
               const std::function<bool()>& gameRunning = {});
 
@@ -112,7 +117,7 @@ inline constexpr std::string_view kAfterGame = "游戏结束后将自动完成�
 
 // "取消待办" as the context menu runs it: Cancel, refresh, and a line in the
 // status panel (or a box when the file cannot be written).
-void CancelCommand(packages::PackageUi& ui, std::string_view package);
+void CancelCommand(packages::PackageUi& ui, std::string_view game, std::string_view package);
 std::string CancelledStatus(std::string_view package);
 inline constexpr std::string_view kCancelFailed = "取消待办失败！无法写入Config文件夹中的待办.txt。";
 

@@ -131,7 +131,7 @@ Result RemovePackage(PackageUi& ui, std::string_view fileName, Deletion deletion
     Remount(game, fileName, wasMounted, *before, written);
     return deleted == recycle_bin::Result::kNoBin ? Result::kNoBin : Result::kInUse;
   }
-  champion.Commit();
+  if (!champion.Commit()) ui.ShowStatus(champion_backup::KeepFailedStatus(champion.hero()));
   ui.RefreshList();
   return Result::kRemoved;
 }

@@ -31,6 +31,7 @@ wine_session_start() {
   # one per prefix, so that two sessions of a tree keep theirs apart.
   export XDG_DATA_HOME="$(dirname "$WINEPREFIX")/xdg-data-$(basename "$WINEPREFIX")"
   mkdir -p "$XDG_DATA_HOME/Trash/files" "$XDG_DATA_HOME/Trash/info"
+  wine_second_drive
   # An already running server (a lingering one from an earlier command) is fine.
   "$WINESERVER" -p 2>/dev/null || true
   trap wine_session_stop EXIT
@@ -55,9 +56,40 @@ wine_session_start() {
   fi
 }
 
+# Drive D: of the session: a folder on another file system than the prefix
+# (a tmpfs), so that a rename between C: and D: fails as between two disks
+# and a move must copy, as when the game lies on D:\WeGameApps and the
+# program on the desktop. One folder per prefix, emptied at every start and
+# removed at the end.
+wine_second_drive() {
+  local id base candidate prefix_device
+  id=$(printf '%s' "$WINEPREFIX" | md5sum | cut -c1-12)
+  prefix_device=$(stat -c %d "$WINEPREFIX")
+  WINE_SESSION_SECOND_DRIVE=
+  for base in /dev/shm "${XDG_RUNTIME_DIR:-}" /run/shm /tmp; do
+    [ -n "$base" ] && [ -d "$base" ] && [ -w "$base" ] || continue
+    [ "$(stat -c %d "$base")" != "$prefix_device" ] || continue
+    candidate="$base/mumian-drive-d-$id"
+    rm -rf "$candidate"
+    mkdir -p "$candidate" || continue
+    WINE_SESSION_SECOND_DRIVE=$candidate
+    break
+  done
+  rm -f "$WINEPREFIX/dosdevices/d:"
+  if [ -n "$WINE_SESSION_SECOND_DRIVE" ]; then
+    ln -s "$WINE_SESSION_SECOND_DRIVE" "$WINEPREFIX/dosdevices/d:"
+  else
+    echo "wine-session: no file system apart from the prefix's for drive D:; tests of moves across drives will fail" >&2
+  fi
+}
+
 wine_session_stop() {
   "$WINESERVER" -k >/dev/null 2>&1 || true
   "$WINESERVER" -w >/dev/null 2>&1 || true
+  if [ -n "${WINE_SESSION_SECOND_DRIVE:-}" ]; then
+    rm -rf "$WINE_SESSION_SECOND_DRIVE"
+    WINE_SESSION_SECOND_DRIVE=
+  fi
   if [ -n "${WINE_SESSION_XVFB:-}" ]; then
     kill "$WINE_SESSION_XVFB" 2>/dev/null || true
     wait "$WINE_SESSION_XVFB" 2>/dev/null || true

@@ -189,4 +189,51 @@ TEST_F(MountCheckWindowTest, DataPassFindsADamagedPackage) {
   ASSERT_TRUE(driver::Click(window, IDCANCEL));
 }
 
+// The player re-extracts an intact copy of the damaged package from the same
+// download: same name, same size, same time (extractors keep the stored
+// one). The check sees another file, and neither the check nor its data
+// pass says "文件已损坏" any more.
+TEST_F(MountCheckWindowTest, AReextractedIntactCopyIsNotTakenForTheDamagedOne) {
+  std::vector<test_packages::ZipEntry> entries = test_packages::PackageEntries("DATA", "Ahri");
+  const std::string stored = "stored bytes that will not pass their checksum";
+  entries.push_back({"DATA/Characters/Ahri/damaged.dds", stored, false});
+  AddPackage("坏.zip", entries);
+  const std::string path = sandbox_.GamePath("Game\\Skins\\坏.zip");
+  const std::string intact = ReadBytes(path);
+  std::string damaged = intact;
+  damaged[damaged.find(stored) + 1] ^= 0x20;
+  ASSERT_TRUE(test_support::WriteBytes(path, damaged));
+  WIN32_FILE_ATTRIBUTE_DATA extracted;
+  ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &extracted));
+  ASSERT_TRUE(test_support::WriteBytes(sandbox_.MountListPath(), std::string(driver::kDefaultMountList) + "Skins\\坏.zip"));
+  ASSERT_TRUE(program_.Start());
+  ASSERT_TRUE(program_.WaitReady());
+  HWND window = Open();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(driver::Click(window, mount_check_window::kDataPassId));
+  ASSERT_TRUE(driver::WaitFor(
+      [&] { return ItemText(GetDlgItem(window, mount_check_window::kProgressId)).find("含文件数据") != std::string::npos; },
+      30000));
+  ASSERT_GE(IndexOf(Findings(window), "坏.zip"), 0);
+  ASSERT_TRUE(driver::Click(window, IDCANCEL));
+
+  // Extracted again, whole this time, with the time the archive stores.
+  ASSERT_TRUE(DeleteFileA(path.c_str()));
+  ASSERT_TRUE(test_support::WriteBytes(path, intact));
+  HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  SetFileTime(file, nullptr, nullptr, &extracted.ftLastWriteTime);
+  CloseHandle(file);
+
+  window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(IndexOf(Findings(window), "坏.zip"), -1);
+  ASSERT_TRUE(driver::Click(window, mount_check_window::kDataPassId));
+  ASSERT_TRUE(driver::WaitFor(
+      [&] { return ItemText(GetDlgItem(window, mount_check_window::kProgressId)).find("含文件数据") != std::string::npos; },
+      30000));
+  EXPECT_EQ(IndexOf(Findings(window), "坏.zip"), -1);
+  ASSERT_TRUE(driver::Click(window, IDCANCEL));
+}
+
 }  // namespace

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < jobs.size(); ++i) {
     FUZZ_CHECK(!CouldLeaveFolder(jobs[i].package));
     FUZZ_CHECK(pending_jobs::IsPackageName(jobs[i].package));
-    FUZZ_CHECK(!pending_jobs::StateOf(jobs, jobs[i].package).empty());
+    FUZZ_CHECK(jobs[i].game.empty() || pending_jobs::IsGameFolder(jobs[i].game));
+    FUZZ_CHECK(!pending_jobs::StateOf(jobs, jobs[i].game, jobs[i].package).empty());
     // Each piece of work on a package is read once.
     for (size_t j = 0; j < i; ++j) FUZZ_CHECK(!pending_jobs::SameWork(jobs[i], jobs[j]));
   }

@@ -170,6 +170,25 @@ TEST_F(BatchImportTest, TwoPackagesOfOneChampionAskOnce) {
   EXPECT_EQ(HeroOf("b.zip"), "九尾妖狐 - 阿狸");
 }
 
+// A chain: a-b conflict, b-c conflict, a and c share nothing. "只挂载排在前面
+// 的一个" leaves out b alone; c, whose only rival b was left out, is mounted.
+TEST_F(BatchImportTest, YesToAChainMountsEveryPackageThatConflictsWithNothingKept) {
+  std::vector<std::string> dropped;
+  for (int i = 0; i < 3; ++i) {
+    dropped.push_back(MakePackage(std::string(1, static_cast<char>('a' + i)) + ".zip",
+                                  test_packages::ChainedPackageEntries(i)));
+  }
+  Drop(dropped);
+  ASSERT_EQ(ui_.conflicts().size(), 1u);
+  const packages::ConflictQuestion question = ui_.conflicts()[0];
+  EXPECT_EQ(question.pairs.size(), 2u);
+  EXPECT_EQ(question.mountedSameHero, std::vector<std::string>{"b.zip"});
+  package_import::ConflictAnswers yes{question.mountedSameHero};
+  package_import::HandleDrop(ui_, drop_text::FromPaths(dropped), &yes);
+  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nYasuo.zip\r\nSkins\\a.zip\r\nSkins\\c.zip");
+  EXPECT_TRUE(FileExists(Skin("b.zip")));
+}
+
 TEST_F(BatchImportTest, KeepingBothMountsBoth) {
   std::string a = MakePackage("a.zip", PackageEntries("DATA", "Ahri", "first"));
   std::string b = MakePackage("b.zip", PackageEntries("DATA", "Ahri", "second"));

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "base/folder_move.h"
+#include "base/game_paths.h"
 #include "base/mount_list.h"
 #include "base/settings.h"
 #include "packages/character_snapshot.h"
@@ -165,25 +167,56 @@ INSTANTIATE_TEST_SUITE_P(
                     KilledMove{{"RemovalLineTakenOut"}, Purpose::kRemoval, true, false, false}),
     test_support::CaseName());
 
-// A restore killed while the chosen backup was on its way into the game:
-// what got there goes back into the backup, the game's folder comes back.
-TEST_F(ChampionBackupTest, KilledRestoreIsUndoneWhole) {
-  MoveAsideAndRestore();
+// A restore killed while the chosen backup was on its way into the game.
+// It arrives by one rename (across drives: copied beside the champion's
+// folder first), so the start can tell: not there yet, the copy is
+// discarded and the game's folder comes back; there, it is the whole backup,
+// and what is left of it in Config goes.
+struct KilledRestore : test_support::NamedCase {
+  bool arrived;
+};
+
+class KilledRestoreTest : public ChampionBackupTest, public testing::WithParamInterface<KilledRestore> {};
+
+TEST_P(KilledRestoreTest, IsFinishedOrUndoneWhole) {
+  ASSERT_TRUE(WriteBytes(Game(std::string(kAhri) + "\\mine.dds"), "the game's, older"));
+  MoveAsideAndRestore();  // the backup holds mine.dds and the stock files
+  ASSERT_TRUE(WriteBytes(Game(std::string(kAhri) + "\\mine.dds"), "the game's, newer"));
   const champion_backup::Backup chosen = champion_backup::List()[0];
   auto* killed = new Move;
   ASSERT_TRUE(killed->Begin(game(), "ahri", Purpose::kRestore, chosen.name));
-  // Half of the backup had arrived (a move across drives goes file by file).
-  ASSERT_TRUE(MoveFileA(chosen.path.c_str(), Game(kAhri).c_str()));
-  ASSERT_TRUE(test_support::MakeFolders(chosen.path));
-  ASSERT_TRUE(MoveFileA(Game(std::string(kAhri) + "\\Ahri.dds").c_str(), (chosen.path + "\\Ahri.dds").c_str()));
+  ASSERT_TRUE(killed->BringingIn());
+  if (GetParam().arrived) {
+    ASSERT_TRUE(folder_move::CopyFolder(chosen.path, Game(kAhri)));
+    ASSERT_TRUE(DeleteFileA((chosen.path + "\\mine.dds").c_str()));  // the removal from Config cut off
+  } else {
+    ASSERT_TRUE(test_support::MakeFolders(Game(kAhri) + ".copying"));
+    ASSERT_TRUE(WriteBytes(Game(kAhri) + ".copying\\mine.dds", "the game's, ol"));  // cut short
+  }
 
   std::vector<std::string> told = champion_backup::Recover();
   ASSERT_EQ(told.size(), 1u);
-  EXPECT_NE(told[0].find("已撤销"), std::string::npos);
-  EXPECT_EQ(ReadBytes(chosen.path + "\\Ahri.dds"), "stock ahri texture");
+  EXPECT_NE(told[0].find(GetParam().arrived ? "已经完成" : "已撤销"), std::string::npos) << told[0];
+  EXPECT_FALSE(FolderExists(Game(kAhri) + ".copying"));
+  EXPECT_FALSE(FolderExists(Game(kAhri) + std::string(game_paths::kHeroStagingSuffix)));
   EXPECT_EQ(ReadBytes(Game(kAhriTable)), "ahri,stock,table");
-  EXPECT_FALSE(FileExists(Game(std::string(kAhri) + "\\Ahri.dds")));
-  EXPECT_EQ(BackupsOf("Ahri").size(), 1u);
+  auto backups = BackupsOf("Ahri");
+  ASSERT_EQ(backups.size(), 1u);
+  if (GetParam().arrived) {
+    EXPECT_EQ(ReadBytes(Game(std::string(kAhri) + "\\mine.dds")), "the game's, older");
+    EXPECT_EQ(ReadBytes(backups[0] + "\\mine.dds"), "the game's, newer");
+    EXPECT_FALSE(FolderExists(chosen.path));
+  } else {
+    EXPECT_EQ(ReadBytes(Game(std::string(kAhri) + "\\mine.dds")), "the game's, newer");
+    EXPECT_EQ(backups[0], chosen.path);
+    EXPECT_EQ(ReadBytes(chosen.path + "\\mine.dds"), "the game's, older");
+  }
+  EXPECT_TRUE(champion_backup::Recover().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Kills, KilledRestoreTest,
+                         testing::Values(KilledRestore{{"BeforeTheBackupArrived"}, false},
+                                         KilledRestore{{"AfterItArrived"}, true}),
+                         test_support::CaseName());
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "base/mount_list.h"
 #include "base/settings.h"
 #include "packages/contents_cache.h"
+#include "packages/hero_record.h"
 #include "tests/packages/package_fixture.h"
 
 namespace {
@@ -110,6 +111,21 @@ TEST_F(ContentConflictsTest, WhatAResumeWouldMake) {
 
   // Two mounted packages are no news to a resume.
   EXPECT_TRUE(content_conflicts::IfMounted(game(), {"a.zip"}).empty());
+}
+
+// A package deleted and replaced by hand under its name by another hero's:
+// the old record does not make a resume ask about "同一英雄" it is not.
+TEST_F(ContentConflictsTest, ARecordOfAReplacedFileIsNotTheNewOnesHero) {
+  Install("阿狸.zip", "Ahri", "one");
+  Install("皮肤.zip", "Ahri", "one", "other.troybin");
+  ASSERT_TRUE(hero_record::Write(game(), "阿狸.zip", "九尾妖狐 - 阿狸"));
+  ASSERT_TRUE(hero_record::Write(game(), "皮肤.zip", "九尾妖狐 - 阿狸"));
+  Mount({"阿狸.zip"});
+  ASSERT_EQ(content_conflicts::IfMounted(game(), {"皮肤.zip"}).size(), 1u);
+  Sleep(50);
+  ASSERT_TRUE(DeleteFileA(Skin("皮肤.zip").c_str()));
+  Install("皮肤.zip", "Zed", "one", "other.troybin");
+  EXPECT_TRUE(content_conflicts::IfMounted(game(), {"皮肤.zip"}).empty());
 }
 
 // Before a mount set is applied: the set's packages among themselves, the

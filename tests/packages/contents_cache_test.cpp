@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "tests/packages/package_fixture.h"
+#include "tests/support/named_case.h"
 
 namespace {
 
@@ -66,6 +67,46 @@ TEST_F(ContentsCacheTest, DamageNotedLastsWhileTheFileIsUnchanged) {
   ASSERT_TRUE(test_packages::MakeZip(path, PackageEntries("DATA", "Ahri", "fresh download")));
   EXPECT_EQ(cache_.DamagedEntry(path), "");
 }
+
+// The player re-extracts an intact copy from the same download: extractors
+// keep the stored time, and the damaged file had the right size. The copy is
+// another file all the same, whether the extractor made a new one or wrote
+// over the old one in place, and what was found in the old one is forgotten.
+struct Reextract : test_support::NamedCase {
+  bool inPlace;
+};
+
+class ContentsCacheIdentityTest : public ContentsCacheTest, public testing::WithParamInterface<Reextract> {};
+
+TEST_P(ContentsCacheIdentityTest, AnIntactCopyOfTheSameSizeAndTimeIsAnotherFile) {
+  const std::string path = Skin("zed.zip");
+  ASSERT_TRUE(test_packages::MakeZip(Outside("zed.zip"), PackageEntries("DATA", "Zed")));
+  const std::string intact = test_support::ReadBytes(Outside("zed.zip"));
+  std::string damaged = intact;
+  damaged[damaged.size() / 3] ^= 0x20;
+  ASSERT_TRUE(test_support::WriteBytes(path, damaged));
+  WIN32_FILE_ATTRIBUTE_DATA before;
+  ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &before));
+  ASSERT_TRUE(cache_.Get(path));
+  cache_.NoteDamaged(path, "DATA/Characters/Zed/zed.dds");
+  ASSERT_EQ(cache_.DamagedEntry(path), "DATA/Characters/Zed/zed.dds");
+  // Later than the file system's clock step, as a player's second try is.
+  Sleep(50);
+  if (!GetParam().inPlace) ASSERT_TRUE(DeleteFileA(path.c_str()));
+  ASSERT_TRUE(test_support::WriteBytes(path, intact));
+  ASSERT_TRUE(SetLastWrite(path, before.ftLastWriteTime));
+  WIN32_FILE_ATTRIBUTE_DATA after;
+  ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &after));
+  ASSERT_EQ(after.nFileSizeLow, before.nFileSizeLow);
+  ASSERT_EQ(CompareFileTime(&after.ftLastWriteTime, &before.ftLastWriteTime), 0);
+
+  EXPECT_EQ(cache_.DamagedEntry(path), "");
+  EXPECT_EQ(cache_.Reads(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, ContentsCacheIdentityTest,
+                         testing::Values(Reextract{{"NewFile"}, false}, Reextract{{"WrittenOverInPlace"}, true}),
+                         test_support::CaseName());
 
 // Packages that are gone are let go; the others stay read.
 TEST_F(ContentsCacheTest, KeepsOnlyThePackagesListed) {

@@ -78,6 +78,21 @@ TEST_F(MountCheckScanTest, DataPassFindsDamageAndKeepsItForLaterChecks) {
   EXPECT_EQ(mount_check_scan::Read(game()).mounted[1].damagedEntry, "DATA/Characters/Zed/flipped.dds");
 }
 
+// A pass that reads a file whole replaces every earlier finding about it:
+// what an earlier pass found (a read that failed then) goes when the file
+// now checks out.
+TEST_F(MountCheckScanTest, ADataPassThatFindsTheFileIntactClearsAnEarlierFinding) {
+  ASSERT_TRUE(test_packages::MakeZip(Skin("a.zip"), PackageEntries("DATA", "Ahri")));
+  ASSERT_TRUE(test_support::WriteBytes(MountList(), "Skins\\a.zip\r\n"));
+  contents_cache::Shared().NoteDamaged(Skin("a.zip"), "DATA/Characters/Ahri/Skins/Ahri.dds");
+  mount_check::State state = mount_check_scan::Read(game());
+  ASSERT_EQ(state.mounted[0].damagedEntry, "DATA/Characters/Ahri/Skins/Ahri.dds");
+  ASSERT_TRUE(mount_check_scan::CheckData(game(), state, {}));
+  EXPECT_EQ(state.mounted[0].damagedEntry, "");
+  EXPECT_TRUE(mount_check::Check(state).empty());
+  EXPECT_EQ(mount_check_scan::Read(game()).mounted[0].damagedEntry, "");
+}
+
 TEST_F(MountCheckScanTest, DataPassStopsWhenCancelled) {
   std::string big(6u << 20, 'x');
   for (const char* name : {"a.zip", "b.zip"}) {

@@ -110,4 +110,23 @@ TEST_F(MountSetsTest, NamesDifferingOnlyInCaseAreOneSet) {
   EXPECT_EQ(mount_sets::PackagesOf("abc"), std::vector<std::string>{"b.zip"});
 }
 
+// The packages of a set in a chain of conflicts (a-b, b-c): a Yes leaves
+// out b alone, as the question says, and mounts a and c.
+TEST_F(MountSetsTest, YesToAChainMountsEveryPackageThatConflictsWithNothingKept) {
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(test_packages::MakeZip(Skin(std::string(1, static_cast<char>('a' + i)) + ".zip"),
+                                       test_packages::ChainedPackageEntries(i)));
+  }
+  ASSERT_TRUE(WriteBytes(MountList(), "Aatrox.zip\r\nSkins\\a.zip\r\nSkins\\b.zip\r\nSkins\\c.zip"));
+  mount_sets::Save(ui_, "链");
+  ASSERT_TRUE(WriteBytes(MountList(), "Aatrox.zip\r\n"));
+  mount_sets::Apply(ui_, "链");
+  ASSERT_EQ(ui_.conflicts().size(), 1u);
+  const packages::ConflictQuestion question = ui_.conflicts()[0];
+  EXPECT_EQ(question.mountedSameHero, std::vector<std::string>{"b.zip"});
+  package_import::ConflictAnswers yes{question.mountedSameHero};
+  mount_sets::Apply(ui_, "链", &yes);
+  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nSkins\\a.zip\r\nSkins\\c.zip");
+}
+
 }  // namespace

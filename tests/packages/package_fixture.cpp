@@ -80,9 +80,25 @@ const std::map<std::string, std::string> kStockGameFiles = {
     {"Game\\DATA\\Particles\\x.troybin", "stock particle"},
 };
 
-PackageTest::PackageTest() {
+PackageTest::PackageTest(GameDrive drive) {
   program_ = root_ / "程序 目录";
-  game_ = root_ / "英雄联盟";
+  if (drive == GameDrive::kSecondDrive) {
+    secondDrive_ = std::make_unique<test_support::TempFolder>(test_support::kSecondDrive);
+    game_ = *secondDrive_ / "WeGameApps\\英雄联盟";
+  } else {
+    game_ = root_ / "英雄联盟";
+  }
+  paths::SetProgramFolder(program_);
+  paths::SetGameFolder(game_);
+  ResetGameAndConfig();
+}
+
+void PackageTest::ResetGameAndConfig() {
+  test_support::RemoveTree(game_);
+  const std::string snapshot = character_snapshot::SnapshotPath();
+  const std::string kept = root_ / "snapshot.zip";
+  const bool hadSnapshot = MoveFileExA(snapshot.c_str(), kept.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+  test_support::RemoveTree(program_);
   test_support::MakeFolders(program_ + "\\Config");
   test_support::MakeFolders(game_ + "\\Game\\Skins");
   for (const auto& [relative, bytes] : kStockGameFiles) {
@@ -90,8 +106,7 @@ PackageTest::PackageTest() {
     test_support::MakeFolders(path.substr(0, path.find_last_of('\\')));
     test_support::WriteBytes(path, bytes);
   }
-  paths::SetProgramFolder(program_);
-  paths::SetGameFolder(game_);
+  if (hadSnapshot) MoveFileExA(kept.c_str(), snapshot.c_str(), MOVEFILE_REPLACE_EXISTING);
   character_snapshot::TakeIfMissing(game_);
   test_support::MakeFolders(program_ + "\\zip");
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -59,8 +60,15 @@ extern const std::map<std::string, std::string> kStockGameFiles;
 
 class PackageTest : public testing::Test {
  protected:
-  PackageTest();
+  // Where the game folder lies: beside the program (on C:), or on the test
+  // session's second drive, another file system (D:\\), as players often
+  // have it (the game under D:\\WeGameApps, the program on the desktop).
+  enum class GameDrive { kProgramsDrive, kSecondDrive };
+  explicit PackageTest(GameDrive drive = GameDrive::kProgramsDrive);
   ~PackageTest() override;
+  // Puts the game folder back as every test starts from (kStockGameFiles)
+  // and empties Config but for the snapshot of the stock character tree.
+  void ResetGameAndConfig();
 
   std::string program() const { return program_; }
   std::string game() const { return game_; }
@@ -86,8 +94,20 @@ class PackageTest : public testing::Test {
   std::vector<std::string> StrayEntries() const;
 
   test_support::TempFolder root_;
+  std::unique_ptr<test_support::TempFolder> secondDrive_;  // the game's, when it lies on D:
   std::string program_, game_;
   FakeUi ui_;
+};
+
+// The game folder on the second drive: every move between it and Config
+// crosses drives.
+class TwoDrivePackageTest : public PackageTest {
+ protected:
+  TwoDrivePackageTest() : PackageTest(GameDrive::kSecondDrive) {}
+  void SetUp() override {
+    ASSERT_TRUE(test_support::OnDifferentVolumes(program(), game()))
+        << "drive D: of the test session must lie on another file system (scripts/wine-session.sh)";
+  }
 };
 
 }  // namespace test_packages

@@ -6,18 +6,23 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
 
 #include "base/game_paths.h"
+#include "base/kill_points.h"
 #include "base/mount_list.h"
 #include "base/program_paths.h"
+#include "base/settings.h"
 #include "packages/batch_import.h"
 #include "packages/champion_backup.h"
 #include "packages/drop_text.h"
+#include "packages/hero_names.h"
 #include "packages/move_to_data.h"
 #include "packages/operation_queue.h"
 #include "packages/package_commands.h"
@@ -25,6 +30,7 @@
 #include "packages/pending_jobs.h"
 #include "packages/skin_removal.h"
 #include "tests/packages/package_fixture.h"
+#include "tests/support/named_case.h"
 
 namespace {
 
@@ -124,6 +130,8 @@ class PackageKillTest : public test_packages::PackageTest {
     for (const auto& [relative, bytes] : GameFiles()) {
       if (!relative.starts_with("Game\\DATA\\") || bytes == "<folder>") continue;
       if (relative.ends_with(".copying") || relative.ends_with(".extracting")) continue;
+      // A champion's folder moved aside beside itself, until the next start.
+      if (relative.find(game_paths::kHeroStagingSuffix) != std::string::npos) continue;
       auto allowed = allowedData_.find(relative);
       ASSERT_TRUE(allowed != allowedData_.end()) << "unknown file after kill " << round << ": " << relative;
       ASSERT_TRUE(allowed->second.count(bytes)) << "half-written file after kill " << round << ": " << relative;
@@ -317,6 +325,431 @@ TEST_F(MergeKillTest, KilledMovesIntoDataAreRolledBackWhole) {
   EXPECT_GT(rolledBack, 2);
 }
 
+// --- every journalled operation with the game on another drive -------------
+//
+// The game lies on D: (another file system), the program on C:, so that
+// every move between the game and Config is a copy. Each operation is killed
+// at every step boundary it reports (kill_points.h) and at random moments
+// of a measured run, with files large enough that kills land mid-copy.
+// After each kill the next start finishes or undoes it, and then every byte
+// of the player's files and of every backup must be whole somewhere, and
+// where the start's box says it is.
+
+enum class Op { kImport, kRemove, kRemoveAll, kRestore, kMoveToData, kPendingJobs };
+
+std::string RandomBytes(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (size_t at = 0; at + 4 <= size; at += 4) {
+    uint32_t word = static_cast<uint32_t>(random());
+    memcpy(&bytes[at], &word, 4);
+  }
+  return bytes;
+}
+
+// How large the files of a round are: small where the kill comes at a
+// step boundary (the steps are the same whatever the size), large where it
+// comes at a random moment, so that it lands in the middle of a copy.
+size_t g_bigFile = 4096;
+
+// The player's loose files in the champion's folder (the game's version
+// "G"), and an older version of the same names kept in a backup ("B").
+const std::map<std::string, std::string>& PlayersFiles(char version) {
+  static std::map<size_t, std::map<char, std::map<std::string, std::string>>> made;
+  auto& files = made[g_bigFile][version];
+  if (files.empty()) {
+    unsigned seed = version == 'G' ? 100 : 200;
+    files = {{"mine\\big0.bin", RandomBytes(g_bigFile * 3 / 2, seed)},
+             {"mine\\big1.bin", RandomBytes(g_bigFile + 5, seed + 1)},
+             {"mine\\sub\\big2.bin", RandomBytes(g_bigFile + 9, seed + 2)},
+             {"mine\\note.txt", std::string("the player's note, version ") + version}};
+  }
+  return files;
+}
+
+// Game files a "移至DATA" replaces, and the package's versions of them.
+const std::map<std::string, std::string>& ParticleFiles(bool package) {
+  static std::map<size_t, std::map<bool, std::map<std::string, std::string>>> made;
+  auto& files = made[g_bigFile][package];
+  if (files.empty()) {
+    unsigned seed = package ? 300 : 400;
+    files = {{"Game\\DATA\\Particles\\big0.troybin", RandomBytes(g_bigFile * 3 / 2, seed)},
+             {"Game\\DATA\\Particles\\big1.troybin", RandomBytes(g_bigFile + 3, seed + 1)},
+             {"Game\\DATA\\Particles\\small.troybin", std::string(package ? "package" : "original") + " particle"}};
+  }
+  return files;
+}
+
+constexpr const char* kChosenBackup = "20260101-000000";
+constexpr const char* kAhriPackage = "阿狸.zip";
+constexpr const char* kZedPackage = "劫.zip";
+constexpr const char* kDataPackage = "数据.zip";
+
+std::string g_killAtStep;  // child mode: the step at which the process ends ("0": none)
+int g_stepsReached = 0;
+
+void KillAtStep(std::string_view) {
+  if (std::to_string(++g_stepsReached) == g_killAtStep) TerminateProcess(GetCurrentProcess(), 9);
+}
+
+pending_jobs::Operations RealOperations() {
+  pending_jobs::Operations operations;
+  operations.remove = [](packages::PackageUi& u, std::string_view p) { return skin_removal::RemoveOne(u, p); };
+  operations.removeAll = [](packages::PackageUi& u, const std::vector<std::string>& p) {
+    return skin_removal::RemoveAll(u, p);
+  };
+  operations.moveToData = [](packages::PackageUi& u, std::string_view p) { return move_to_data::Run(u, p); };
+  return operations;
+}
+
+// Child mode: runs one operation, ended at step `killAt` when it is not 0;
+// a run that ends by itself exits with 1000 + the steps it reported.
+int RunOperation(Op op, const std::string& program, const std::string& game, const std::string& downloads,
+                 const std::string& killAt) {
+  paths::SetProgramFolder(program);
+  paths::SetGameFolder(game);
+  test_packages::FakeUi ui;
+  g_killAtStep = killAt;
+  kill_points::SetObserver(KillAtStep);
+  HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, ReadyEventName(GetCurrentProcessId()).c_str());
+  if (ready) SetEvent(ready);
+  switch (op) {
+    case Op::kImport:
+      package_import::HandleDrop(ui, downloads + "\\" + kAhriPackage);
+      break;
+    case Op::kRemove:
+      skin_removal::RemoveOne(ui, kAhriPackage);
+      break;
+    case Op::kRemoveAll:
+      skin_removal::RemoveAll(ui);
+      break;
+    case Op::kRestore: {
+      std::vector<champion_backup::Backup> backups = champion_backup::List();
+      if (!backups.empty()) champion_backup::Restore(game, backups.front());
+      break;
+    }
+    case Op::kMoveToData:
+      move_to_data::Run(ui, kDataPackage);
+      break;
+    case Op::kPendingJobs:
+      pending_jobs::Run(ui, game, RealOperations());
+      break;
+  }
+  return 1000 + g_stepsReached;
+}
+
+struct OpCase : test_support::NamedCase {
+  Op op;
+  // What the start's box may say after a kill of this operation.
+  std::vector<const char*> sentences;
+};
+
+class TwoDriveKillTest : public test_packages::TwoDrivePackageTest, public testing::WithParamInterface<OpCase> {
+ protected:
+  void SetUp() override {
+    TwoDrivePackageTest::SetUp();
+    if (HasFatalFailure()) return;
+    downloads_ = Outside("下载");
+    test_support::MakeFolders(downloads_);
+    for (const auto& [relative, bytes] : test_packages::kStockGameFiles) allowedData_[relative].insert(bytes);
+  }
+
+  // The packages, for files of the size g_bigFile: an Ahri skin with a
+  // large stored payload (its copy into Skins takes a while), a Zed skin,
+  // and one whose DATA tree replaces three of the game's particle files and
+  // adds one.
+  void MakePackages() {
+    auto ahri = test_packages::PackageEntries("DATA", "Ahri");
+    ahri.push_back({"DATA/Characters/Ahri/payload.bin", RandomBytes(g_bigFile * 2, 7), false});
+    ASSERT_TRUE(test_packages::MakeZip(downloads_ + "\\" + kAhriPackage, ahri));
+    ASSERT_TRUE(test_packages::MakeZip(downloads_ + "\\" + kZedPackage, test_packages::PackageEntries("DATA", "Zed")));
+    std::vector<test_packages::ZipEntry> data;
+    for (const auto& [relative, bytes] : ParticleFiles(true)) {
+      std::string name = relative.substr(5);  // "DATA\..."
+      std::replace(name.begin(), name.end(), '\\', '/');
+      data.push_back({name, bytes, false});
+      allowedData_[relative].insert(bytes);
+    }
+    data.push_back({"DATA/Particles/new.troybin", "added by the package", true});
+    allowedData_["Game\\DATA\\Particles\\new.troybin"].insert("added by the package");
+    ASSERT_TRUE(test_packages::MakeZip(downloads_ + "\\" + kDataPackage, data));
+    for (const auto& [relative, bytes] : ParticleFiles(false)) allowedData_[relative].insert(bytes);
+    for (char version : {'G', 'B'}) {
+      for (const auto& [relative, bytes] : PlayersFiles(version)) {
+        allowedData_["Game\\DATA\\Characters\\Ahri\\" + relative].insert(bytes);
+      }
+    }
+  }
+
+  bool Put(const std::string& path, const std::string& bytes) {
+    return test_support::MakeFolders(path.substr(0, path.find_last_of('\\'))) && test_support::WriteBytes(path, bytes);
+  }
+
+  // The game and Config as the operation finds them.
+  void Prepare(Op op) {
+    ResetGameAndConfig();
+    for (const auto& [relative, bytes] : PlayersFiles('G')) {
+      ASSERT_TRUE(Put(Game("Game\\DATA\\Characters\\Ahri\\" + relative), bytes));
+    }
+    for (const auto& [relative, bytes] : ParticleFiles(false)) ASSERT_TRUE(Put(Game(relative), bytes));
+    auto install = [&](const char* package, const char* hero) {
+      ASSERT_TRUE(CopyFileA((downloads_ + "\\" + package).c_str(), Skin(package).c_str(), FALSE));
+      settings::Write(settings::HeroNameFile(), package, settings::kKey, hero_names::DisplayName(hero));
+    };
+    std::string list = "Aatrox.zip\r\nYasuo.zip";
+    if (op == Op::kRemove || op == Op::kRemoveAll || op == Op::kPendingJobs) {
+      install(kAhriPackage, "ahri");
+      list += std::string("\r\nSkins\\") + kAhriPackage;
+    }
+    if (op == Op::kRemoveAll) {
+      install(kZedPackage, "zed");
+      list += std::string("\r\nSkins\\") + kZedPackage;
+    }
+    if (op == Op::kMoveToData || op == Op::kPendingJobs) {
+      install(kDataPackage, "ahri");
+      list += std::string("\r\nSkins\\") + kDataPackage;
+    }
+    ASSERT_TRUE(test_support::WriteBytes(MountList(), list + "\r\n"));
+    if (op == Op::kRestore) {
+      // A backup of the whole folder: the player's older files and the
+      // champion's own.
+      const std::string chosen = champion_backup::Folder() + "\\Ahri\\" + kChosenBackup;
+      for (const auto& [relative, bytes] : PlayersFiles('B')) ASSERT_TRUE(Put(chosen + "\\" + relative, bytes));
+      ASSERT_TRUE(Put(chosen + "\\Skins\\Base\\Sounds\\Ahri_Base_EventLookupTable.csv", "ahri,stock,table"));
+      ASSERT_TRUE(Put(chosen + "\\Ahri.dds", "stock ahri texture"));
+    }
+    if (op == Op::kPendingJobs) {
+      ASSERT_TRUE(pending_jobs::Add(game(), pending_jobs::Kind::kRemove, {kAhriPackage}));
+      ASSERT_TRUE(pending_jobs::Add(game(), pending_jobs::Kind::kMoveToData, {kDataPackage}));
+    }
+  }
+
+  // Starts the operation in a child process; ends it at `step` (0: never),
+  // or `afterMs` after it has started (a negative value: never). The exit
+  // code, and through `ranMs` how long it ran.
+  DWORD RunChild(Op op, int step, int afterMs, DWORD* ranMs = nullptr) {
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string commandLine = "\"" + std::string(self) + "\" --op " + std::to_string(static_cast<int>(op)) + " \"" +
+                              program() + "\" \"" + game() + "\" \"" + downloads_ + "\" " + std::to_string(step);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
+                        &pi)) {
+      ADD_FAILURE() << "CreateProcess failed: " << GetLastError();
+      return 0;
+    }
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, ReadyEventName(pi.dwProcessId).c_str());
+    ResumeThread(pi.hThread);
+    HANDLE waitFor[] = {ready, pi.hProcess};
+    EXPECT_EQ(WaitForMultipleObjects(2, waitFor, FALSE, 60000), WAIT_OBJECT_0) << "child did not start";
+    CloseHandle(ready);
+    const DWORD started = GetTickCount();
+    if (afterMs >= 0 && WaitForSingleObject(pi.hProcess, static_cast<DWORD>(afterMs)) == WAIT_TIMEOUT) {
+      TerminateProcess(pi.hProcess, 9);
+    }
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 120000), WAIT_OBJECT_0) << "child did not end";
+    if (ranMs) *ranMs = GetTickCount() - started;
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code;
+  }
+
+  // The files of a folder by their path below it.
+  std::map<std::string, std::string> FilesBelow(const std::string& folder) {
+    std::map<std::string, std::string> out;
+    std::function<void(const std::string&, const std::string&)> walk = [&](const std::string& f, const std::string& rel) {
+      WIN32_FIND_DATAA found;
+      HANDLE find = FindFirstFileA((f + "\\*").c_str(), &found);
+      if (find == INVALID_HANDLE_VALUE) return;
+      do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string child = rel.empty() ? name : rel + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          walk(f + "\\" + name, child);
+        } else {
+          out[child] = ReadBytes(f + "\\" + name);
+        }
+      } while (FindNextFileA(find, &found));
+      FindClose(find);
+    };
+    walk(folder, "");
+    return out;
+  }
+
+  static bool Holds(const std::map<std::string, std::string>& files, const std::map<std::string, std::string>& wanted) {
+    for (const auto& [relative, bytes] : wanted) {
+      auto found = files.find(relative);
+      if (found == files.end() || found->second != bytes) return false;
+    }
+    return true;
+  }
+
+  // After the start that followed kill `what`: every check of the section's
+  // promise.
+  void Check(const std::string& what, const OpCase& c) {
+    SCOPED_TRACE(what);
+    // What the start said, one sentence per line.
+    std::string told;
+    for (const auto& shown : ui_.shown()) told += shown.text + "\n";
+    for (size_t start = 0; start < told.size();) {
+      size_t end = told.find_first_of("\r\n", start);
+      std::string sentence = told.substr(start, end - start);
+      start = end == std::string::npos ? told.size() : end + 1;
+      if (sentence.empty()) continue;
+      bool known = false;
+      for (const char* expected : c.sentences) known = known || sentence.find(expected) != std::string::npos;
+      EXPECT_TRUE(known) << "the start said: " << sentence;
+    }
+    // Every byte of the player's files and of the backup is whole
+    // somewhere: in the game or in a kept backup.
+    const std::string ahri = Game("Game\\DATA\\Characters\\Ahri");
+    std::vector<std::map<std::string, std::string>> places = {FilesBelow(ahri)};
+    std::vector<std::string> backups = BackupsOf("Ahri");
+    for (const std::string& backup : backups) places.push_back(FilesBelow(backup));
+    for (char version : {'G', 'B'}) {
+      if (version == 'B' && c.op != Op::kRestore) continue;
+      for (const auto& [relative, bytes] : PlayersFiles(version)) {
+        bool whole = false;
+        for (const auto& place : places) {
+          auto found = place.find(relative);
+          whole = whole || (found != place.end() && found->second == bytes);
+        }
+        EXPECT_TRUE(whole) << "version " << version << " of " << relative << " is whole nowhere";
+      }
+    }
+    // Where the box says it is.
+    const auto game = FilesBelow(ahri);
+    auto backupHolding = [&](char version) {
+      for (size_t i = 1; i < places.size(); ++i) {
+        if (Holds(places[i], PlayersFiles(version))) return true;
+      }
+      return false;
+    };
+    if (told.find("导入已撤销") != std::string::npos || told.find("删除已撤销") != std::string::npos) {
+      EXPECT_TRUE(Holds(game, PlayersFiles('G'))) << "undone, yet the player's files are not back in the game";
+    }
+    if (told.find("导入已经完成") != std::string::npos || told.find("删除已经完成") != std::string::npos) {
+      EXPECT_TRUE(backupHolding('G')) << "done, yet no backup holds the player's files";
+    }
+    if (told.find("恢复已撤销") != std::string::npos) {
+      EXPECT_TRUE(Holds(game, PlayersFiles('G')));
+      EXPECT_TRUE(Holds(FilesBelow(champion_backup::Folder() + "\\Ahri\\" + kChosenBackup), PlayersFiles('B')));
+    }
+    if (told.find("恢复已经完成") != std::string::npos) {
+      EXPECT_TRUE(Holds(game, PlayersFiles('B')));
+      EXPECT_TRUE(backupHolding('G'));
+    }
+    // The game's particle files are all the game's or all the package's.
+    int original = 0, replaced = 0;
+    for (const auto& [relative, bytes] : ParticleFiles(false)) {
+      std::string now = ReadBytes(Game(relative));
+      if (now == bytes) ++original;
+      if (now == ParticleFiles(true).at(relative)) ++replaced;
+    }
+    EXPECT_TRUE(original == 3 || replaced == 3) << original << " original, " << replaced << " replaced";
+    if (told.find("游戏文件已恢复原样") != std::string::npos) {
+      EXPECT_EQ(original, 3);
+    }
+    // Nothing half written under a name the game reads, nothing left aside.
+    for (const auto& [relative, bytes] : GameFiles()) {
+      if (!relative.starts_with("Game\\DATA\\") || bytes == "<folder>") continue;
+      EXPECT_FALSE(relative.ends_with(".copying")) << relative;
+      EXPECT_EQ(relative.find(game_paths::kHeroStagingSuffix), std::string::npos) << relative;
+      auto allowed = allowedData_.find(relative);
+      if (allowed == allowedData_.end()) {
+        ADD_FAILURE() << "unknown file " << relative;
+      } else {
+        EXPECT_TRUE(allowed->second.count(bytes)) << "half-written file " << relative;
+      }
+    }
+    EXPECT_FALSE(champion_backup::AnyUnfinished());
+    EXPECT_FALSE(move_to_data::Unfinished());
+    EXPECT_EQ(ReadBytes(Game(kStockTable)), "ahri,stock,table");
+  }
+
+  // What the next start does, as the program does it.
+  void Start() {
+    ui_.Clear();
+    mount_list::RemoveStrayTemporary(game());
+    package_commands::Startup(ui_);
+    operation_queue::WaitIdle();
+  }
+
+  static constexpr const char* kStockTable =
+      "Game\\DATA\\Characters\\Ahri\\Skins\\Base\\Sounds\\Ahri_Base_EventLookupTable.csv";
+  std::string downloads_;
+  std::map<std::string, std::set<std::string>> allowedData_;
+};
+
+int RandomKills() {
+  char value[16] = {};
+  DWORD n = GetEnvironmentVariableA("MUMIAN_KILL_ROUNDS", value, sizeof value);
+  int rounds = n > 0 && n < sizeof value ? atoi(value) : 0;
+  return rounds > 0 ? rounds : 4;
+}
+
+TEST_P(TwoDriveKillTest, AKillAtAnyStepLosesNothingOfThePlayers) {
+  const OpCase& c = GetParam();
+  // At every step boundary, with small files: a run to the end says how
+  // many steps there are.
+  g_bigFile = 4096;
+  MakePackages();
+  Prepare(c.op);
+  if (HasFatalFailure()) return;
+  DWORD code = RunChild(c.op, 0, -1);
+  ASSERT_GT(code, 1000u) << "the operation did not run to its end";
+  const int steps = static_cast<int>(code) - 1000;
+  ASSERT_GT(steps, 0);
+  Start();
+  Check("after a run to the end", c);
+  for (int step = 1; step <= steps; ++step) {
+    Prepare(c.op);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(RunChild(c.op, step, -1), 9u) << "not ended at step " << step;
+    Start();
+    Check("killed at step " + std::to_string(step) + " of " + std::to_string(steps), c);
+    if (HasFailure()) return;
+  }
+  // At random moments, with files large enough that kills land in the
+  // middle of a copy: a run to the end says how long the operation takes
+  // on this machine, now.
+  g_bigFile = 3 * 1024 * 1024;
+  MakePackages();
+  Prepare(c.op);
+  if (HasFatalFailure()) return;
+  DWORD ranMs = 0;
+  ASSERT_GT(RunChild(c.op, 0, -1, &ranMs), 1000u) << "the operation did not run to its end";
+  Start();
+  Check("after a run of large files to the end", c);
+  std::mt19937 random(static_cast<unsigned>(GetTickCount()));
+  for (int round = 0, rounds = RandomKills(); round < rounds; ++round) {
+    Prepare(c.op);
+    if (HasFatalFailure()) return;
+    const int after = static_cast<int>(random() % (ranMs + 1));
+    RunChild(c.op, 0, after);
+    Start();
+    Check("killed " + std::to_string(after) + " ms into a run of " + std::to_string(ranMs) + " ms", c);
+    if (HasFailure()) return;
+  }
+  std::printf("%s: %d step boundaries and %d random moments of a %lu ms run killed\n", c.name, steps, RandomKills(),
+              static_cast<unsigned long>(ranMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, TwoDriveKillTest,
+    testing::Values(OpCase{{"Import"}, Op::kImport, {"导入已经完成", "导入已撤销"}},
+                    OpCase{{"Delete"}, Op::kRemove, {"删除已经完成", "删除已撤销"}},
+                    OpCase{{"DeleteAll"}, Op::kRemoveAll, {"删除已经完成", "删除已撤销"}},
+                    OpCase{{"RestoreHeroData"}, Op::kRestore, {"恢复已经完成", "恢复已撤销"}},
+                    OpCase{{"MoveToData"}, Op::kMoveToData, {"游戏文件已恢复原样"}},
+                    OpCase{{"PendingJobs"}, Op::kPendingJobs, {"删除已经完成", "删除已撤销", "游戏文件已恢复原样"}}),
+    test_support::CaseName());
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -324,6 +757,9 @@ int main(int argc, char** argv) {
     return RunChurn(argv[2], argv[3], argv[4], static_cast<unsigned>(std::stoul(argv[5])));
   }
   if (argc == 4 && std::string(argv[1]) == "--merge") return RunMerges(argv[2], argv[3]);
+  if (argc == 7 && std::string(argv[1]) == "--op") {
+    return RunOperation(static_cast<Op>(std::stoi(argv[2])), argv[3], argv[4], argv[5], argv[6]);
+  }
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -147,6 +147,52 @@ TEST_F(PackageOperationsTest, BatchOfTwoIsImportedTogether) {
   EXPECT_NE(MountList().find("Skins\\b.zip"), std::string::npos);
 }
 
+// 皮肤.zip (阿狸) is deleted, and another 皮肤.zip holding only Zed's files is
+// copied into Skins by hand beside a mounted 阿狸 package: the row shows
+// Zed, and nothing is marked as a conflict of one champion.
+TEST_F(PackageOperationsTest, AHeroRecordFollowsThePackageFileThere) {
+  Drop({MakePackage("皮肤.zip", "DATA", "Ahri")});
+  ASSERT_TRUE(WaitState("皮肤.zip", "挂载"));
+  EXPECT_EQ(program_.ListCell(RowOf("皮肤.zip"), 2), "九尾妖狐 - 阿狸");
+  CommandOn("皮肤.zip", cmd::kDelete);
+  ASSERT_TRUE(Answer(IDYES).has_value());
+  ASSERT_TRUE(WaitRows(0));
+
+  ASSERT_TRUE(test_packages::MakeZip(sandbox_.GamePath("Game\\Skins\\皮肤.zip"),
+                                     test_packages::PackageEntries("DATA", "Zed")));
+  ASSERT_TRUE(test_packages::MakeZip(sandbox_.GamePath("Game\\Skins\\阿狸.zip"),
+                                     test_packages::PackageEntries("DATA", "Ahri")));
+  ASSERT_TRUE(test_support::WriteBytes(sandbox_.MountListPath(),
+                                       std::string(driver::kDefaultMountList) + "Skins\\阿狸.zip\r\nSkins\\皮肤.zip"));
+  program_.Command(cmd::kRefresh);
+  ASSERT_TRUE(WaitRows(2));
+  EXPECT_TRUE(driver::WaitFor([&] { return program_.ListCell(RowOf("皮肤.zip"), 2) == "影流之主 - 劫"; }, 15000))
+      << program_.ListCell(RowOf("皮肤.zip"), 2);
+  ASSERT_TRUE(program_.Sync());
+  EXPECT_EQ(program_.ListCell(RowOf("皮肤.zip"), 3), "挂载");
+  EXPECT_EQ(program_.ListCell(RowOf("阿狸.zip"), 3), "挂载");
+}
+
+// A chain of conflicts in one drop (a-b, b-c; a and c share nothing): 是 to
+// "只挂载排在前面的一个" leaves out b alone.
+TEST_F(PackageOperationsTest, YesToAChainOfConflictsLeavesOutOnlyTheOneBetween) {
+  std::vector<std::string> dropped;
+  for (int i = 0; i < 3; ++i) {
+    std::string path = sandbox_.Root() + "\\" + std::string(1, static_cast<char>('a' + i)) + ".zip";
+    ASSERT_TRUE(test_packages::MakeZip(path, test_packages::ChainedPackageEntries(i)));
+    dropped.push_back(path);
+  }
+  Drop(dropped);
+  auto question = Answer(IDYES);
+  ASSERT_TRUE(question.has_value());
+  EXPECT_NE(question->text.find("只挂载排在前面的一个"), std::string::npos) << question->text;
+  ASSERT_TRUE(WaitRows(3));
+  ASSERT_TRUE(WaitState("c.zip", "挂载"));
+  EXPECT_TRUE(WaitState("a.zip", "挂载"));
+  EXPECT_TRUE(WaitState("b.zip", "未挂载"));
+  EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\a.zip\r\nSkins\\c.zip");
+}
+
 TEST_F(PackageOperationsTest, PauseResumeAndRepairFromTheMenus) {
   Drop({MakePackage("a.zip", "DATA", "Annie")});
   ASSERT_TRUE(WaitRows(1));

@@ -90,4 +90,31 @@ TEST(Overlap, DetailsAreCappedNotTheCount) {
   for (const std::string& path : pairs[0].paths) EXPECT_EQ(path.rfind("data\\f", 0), 0u) << path;
 }
 
+// "Only the earlier of each conflict is mounted": each package in turn
+// unless it fights one already kept, so a package whose only rival was left
+// out is mounted.
+struct LeftOutCase : test_support::NamedCase {
+  std::vector<std::string> order;
+  std::vector<std::pair<std::string, std::string>> conflicts;
+  std::vector<std::string> left;
+};
+
+class LeftOutTest : public testing::TestWithParam<LeftOutCase> {};
+
+TEST_P(LeftOutTest, KeepsEveryPackageItCan) {
+  EXPECT_EQ(package_overlap::LeftOut(GetParam().order, GetParam().conflicts), GetParam().left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeftOutTest,
+    testing::Values(LeftOutCase{{"chain"}, {"a", "b", "c"}, {{"a", "b"}, {"b", "c"}}, {"b"}},
+                    LeftOutCase{{"chain_given_backwards"}, {"a", "b", "c"}, {{"c", "b"}, {"b", "a"}}, {"b"}},
+                    LeftOutCase{{"triangle"}, {"a", "b", "c"}, {{"a", "b"}, {"b", "c"}, {"a", "c"}}, {"b", "c"}},
+                    LeftOutCase{{"order_decides"}, {"c", "b", "a"}, {{"a", "b"}, {"b", "c"}}, {"b"}},
+                    LeftOutCase{{"star"}, {"hub", "x", "y"}, {{"hub", "x"}, {"hub", "y"}}, {"x", "y"}},
+                    LeftOutCase{{"star_hub_last"}, {"x", "y", "hub"}, {{"hub", "x"}, {"hub", "y"}}, {"hub"}},
+                    LeftOutCase{{"rival_outside_the_order"}, {"a", "c"}, {{"a", "m"}, {"m", "c"}}, {}},
+                    LeftOutCase{{"no_conflicts"}, {"a", "b"}, {}, {}}),
+    test_support::CaseName());
+
 }  // namespace

@@ -107,11 +107,43 @@ TEST(PendingJobTextTest, PackageNames) {
 TEST(PendingJobTextTest, StateWordOfTheFirstJob) {
   const std::vector<Job> jobs = {{Kind::kMoveToData, "a.zip", {}}, {Kind::kRemove, "a.zip", {}},
                                  {Kind::kRemoveAll, "b.zip", {}}, {Kind::kRemove, "\xB0\x41.zip", {}}};
-  EXPECT_EQ(pending_jobs::StateOf(jobs, "A.ZIP"), pending_jobs::kPendingMove);
-  EXPECT_EQ(pending_jobs::StateOf(jobs, "b.zip"), pending_jobs::kPendingRemoval);
-  EXPECT_EQ(pending_jobs::StateOf(jobs, "\xB0\x41.zip"), pending_jobs::kPendingRemoval);
-  EXPECT_EQ(pending_jobs::StateOf(jobs, "\xB0\x61.zip"), "");
-  EXPECT_EQ(pending_jobs::StateOf(jobs, "c.zip"), "");
+  const std::string game = "D:\\英雄联盟";
+  EXPECT_EQ(pending_jobs::StateOf(jobs, game, "A.ZIP"), pending_jobs::kPendingMove);
+  EXPECT_EQ(pending_jobs::StateOf(jobs, game, "b.zip"), pending_jobs::kPendingRemoval);
+  EXPECT_EQ(pending_jobs::StateOf(jobs, game, "\xB0\x41.zip"), pending_jobs::kPendingRemoval);
+  EXPECT_EQ(pending_jobs::StateOf(jobs, game, "\xB0\x61.zip"), "");
+  EXPECT_EQ(pending_jobs::StateOf(jobs, game, "c.zip"), "");
+}
+
+// A job belongs to the game folder it was kept for: another install's
+// package of the same name is not touched, nor shown as waiting. A job of an
+// older version, which named no folder, belongs to whichever is current.
+TEST(PendingJobTextTest, JobsBelongToTheirGameFolder) {
+  const std::string a = "D:\\WeGameApps\\英雄联盟", b = "E:\\英雄联盟";
+  const std::vector<Job> jobs = {{Kind::kRemove, "x.zip", {1, 2}, a},
+                                 {Kind::kMoveToData, "x.zip", {1, 2}, b},
+                                 {Kind::kRemove, "old.zip", {1, 2}, ""}};
+  const std::string text = pending_jobs::Serialize(jobs);
+  EXPECT_EQ(text,
+            "删除\tx.zip\t1\t2\tD:\\WeGameApps\\英雄联盟\r\n"
+            "移至DATA\tx.zip\t1\t2\tE:\\英雄联盟\r\n"
+            "删除\told.zip\t1\t2\r\n");
+  EXPECT_EQ(pending_jobs::Parse(text), jobs);
+  EXPECT_EQ(pending_jobs::StateOf(jobs, a, "x.zip"), pending_jobs::kPendingRemoval);
+  EXPECT_EQ(pending_jobs::StateOf(jobs, "e:\\英雄联盟", "X.ZIP"), pending_jobs::kPendingMove);
+  EXPECT_EQ(pending_jobs::StateOf(jobs, "F:\\其他", "x.zip"), "");
+  EXPECT_EQ(pending_jobs::StateOf(jobs, "F:\\其他", "old.zip"), pending_jobs::kPendingRemoval);
+  // The same work at two folders is two jobs.
+  EXPECT_FALSE(pending_jobs::SameWork(jobs[0], Job{Kind::kRemove, "x.zip", {1, 2}, b}));
+  EXPECT_TRUE(pending_jobs::SameWork(jobs[0], Job{Kind::kRemoveAll, "X.zip", {3, 4}, "d:\\wegameapps\\英雄联盟"}));
+  for (const std::string& folder :
+       std::vector<std::string>{"C:\\", "\\\\server\\share\\lol", "D:\\" + kTrailBackslash + "\\游戏"}) {
+    EXPECT_TRUE(pending_jobs::IsGameFolder(folder)) << folder;
+  }
+  for (const std::string& folder : std::vector<std::string>{"", "游戏", "D:", "D:relative", "\\single", "D:\\a:b",
+                                                           "D:\\a*", "D:\\a\x01", "D:\\a\xB0"}) {
+    EXPECT_FALSE(pending_jobs::IsGameFolder(folder)) << folder;
+  }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ class PendingJobsTest : public test_packages::PackageTest {
   void AddPackage(const std::string& name, const std::string& bytes = "PK package") {
     ASSERT_TRUE(test_support::WriteBytes(Skin(name), bytes + " " + name));
   }
-  Job JobFor(Kind kind, const std::string& name) { return Job{kind, name, *pending_jobs::IdentityOf(game(), name)}; }
+  Job JobFor(Kind kind, const std::string& name) { return Job{kind, name, *pending_jobs::IdentityOf(game(), name), game()}; }
   void Keep(const std::vector<Job>& jobs) {
     ASSERT_TRUE(test_support::WriteBytes(pending_jobs::File(), pending_jobs::Serialize(jobs)));
   }
@@ -50,12 +50,12 @@ TEST_F(PendingJobsTest, KeepsEachPackageAsItLiesNowOnce) {
   const uint64_t time = (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
   const pending_jobs::Identity identity{data.nFileSizeLow, time};
   EXPECT_EQ(*pending_jobs::IdentityOf(game(), "阿狸.zip"), identity);
-  const std::vector<Job> expected = {JobFor(Kind::kRemove, "a.zip"), {Kind::kRemoveAll, "阿狸.zip", identity},
+  const std::vector<Job> expected = {JobFor(Kind::kRemove, "a.zip"), {Kind::kRemoveAll, "阿狸.zip", identity, game()},
                                      JobFor(Kind::kMoveToData, "a.zip")};
   EXPECT_EQ(pending_jobs::List(), expected);
   EXPECT_EQ(ReadBytes(Program("Config\\待办.txt")), pending_jobs::Serialize(expected));
   EXPECT_TRUE(ReadBytes(pending_jobs::File()).find("全部删除\t阿狸.zip\t" + std::to_string(identity.size) + "\t" +
-                                                   std::to_string(time) + "\r\n") != std::string::npos);
+                                                   std::to_string(time) + "\t" + game() + "\r\n") != std::string::npos);
 }
 
 TEST_F(PendingJobsTest, FileThatCannotBeReadOrWrittenStaysAsItWas) {
@@ -65,7 +65,7 @@ TEST_F(PendingJobsTest, FileThatCannotBeReadOrWrittenStaysAsItWas) {
   const std::string before = ReadBytes(pending_jobs::File());
   SetFileAttributesA(pending_jobs::File().c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_FALSE(pending_jobs::Add(game(), Kind::kRemove, {"b.zip"}));
-  EXPECT_FALSE(pending_jobs::Cancel("a.zip"));
+  EXPECT_FALSE(pending_jobs::Cancel(game(), "a.zip"));
   EXPECT_FALSE(pending_jobs::Defer(ui_, game(), Kind::kRemove, {"b.zip"}));
   SetFileAttributesA(pending_jobs::File().c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(ReadBytes(pending_jobs::File()), before);
@@ -85,14 +85,14 @@ TEST_F(PendingJobsTest, CancelDropsEveryJobOfThePackage) {
   for (const char* name : {"a.zip", "b.zip"}) AddPackage(name);
   ASSERT_TRUE(pending_jobs::Add(game(), Kind::kMoveToData, {"a.zip", "b.zip"}));
   ASSERT_TRUE(pending_jobs::Add(game(), Kind::kRemove, {"a.zip"}));
-  pending_jobs::CancelCommand(ui_, "A.zip");
+  pending_jobs::CancelCommand(ui_, game(), "A.zip");
   EXPECT_EQ(pending_jobs::List(), std::vector<Job>{JobFor(Kind::kMoveToData, "b.zip")});
   EXPECT_EQ(ui_.statuses(), std::vector<std::string>{pending_jobs::CancelledStatus("A.zip")});
   EXPECT_GE(ui_.refreshes(), 1);
   // The last job gone, the file goes too.
-  EXPECT_TRUE(pending_jobs::Cancel("b.zip"));
+  EXPECT_TRUE(pending_jobs::Cancel(game(), "b.zip"));
   EXPECT_FALSE(FileExists(pending_jobs::File()));
-  EXPECT_TRUE(pending_jobs::Cancel("b.zip"));
+  EXPECT_TRUE(pending_jobs::Cancel(game(), "b.zip"));
 }
 
 // A package replaced by another of the same name, rewritten, or gone is not
@@ -182,6 +182,42 @@ TEST_F(PendingJobsTest, RunGoesThroughTheJobsInOrderAndSaysWhatItDid) {
   EXPECT_GE(ui_.refreshes(), 1);
 }
 
+// A job kept at one install never runs at another, even for a package of
+// the same name, size and time there; back at its own folder it runs, and
+// once that folder has gone it is dropped and said so.
+TEST_F(PendingJobsTest, AJobRunsOnlyAtItsOwnGameFolder) {
+  AddPackage("a.zip");
+  ASSERT_TRUE(pending_jobs::Add(game(), Kind::kRemove, {"a.zip"}));
+  const Job kept = pending_jobs::List().front();
+  // Install B: the same package, to the byte and to the second.
+  const std::string other = Outside("另一个游戏");
+  ASSERT_TRUE(test_support::MakeFolders(other + "\\Game\\Skins"));
+  ASSERT_TRUE(CopyFileA(Skin("a.zip").c_str(), (other + "\\Game\\Skins\\a.zip").c_str(), FALSE));
+  ASSERT_EQ(pending_jobs::IdentityOf(other, "a.zip"), pending_jobs::IdentityOf(game(), "a.zip"));
+  FakeOperations fake;
+  pending_jobs::RunReport report = pending_jobs::Run(ui_, other, fake.Make());
+  EXPECT_EQ(fake.calls, std::vector<std::string>{});
+  EXPECT_EQ(pending_jobs::List(), std::vector<Job>{kept});
+  EXPECT_EQ(pending_jobs::StateOf(pending_jobs::List(), other, "a.zip"), "");
+  EXPECT_EQ(pending_jobs::StateOf(pending_jobs::List(), game(), "a.zip"), pending_jobs::kPendingRemoval);
+  // Back at its own folder.
+  pending_jobs::Run(ui_, game(), fake.Make());
+  EXPECT_EQ(fake.calls, std::vector<std::string>{"删除 a.zip"});
+  EXPECT_EQ(pending_jobs::List(), std::vector<Job>{});
+
+  // Its folder deleted: dropped at the next run anywhere, with a line in
+  // the status panel and one in the log.
+  ASSERT_TRUE(pending_jobs::Add(game(), Kind::kMoveToData, {"a.zip"}));
+  const Job orphan = pending_jobs::List().front();
+  test_support::RemoveTree(game());
+  ui_.Clear();
+  report = pending_jobs::Run(ui_, other, fake.Make());
+  EXPECT_EQ(report.gone, std::vector<Job>{orphan});
+  EXPECT_EQ(pending_jobs::List(), std::vector<Job>{});
+  EXPECT_EQ(ui_.statuses(), std::vector<std::string>{"游戏文件夹已不在，已取消待办：移至DATA a.zip"});
+  EXPECT_EQ(fake.calls, std::vector<std::string>{"删除 a.zip"});
+}
+
 TEST_F(PendingJobsTest, RunStopsWhereTheGameBlocksAgain) {
   for (const char* name : {"a.zip", "b.zip", "c.zip", "d.zip"}) AddPackage(name);
   const std::vector<Job> jobs = {JobFor(Kind::kRemove, "a.zip"), JobFor(Kind::kRemoveAll, "b.zip"),
@@ -205,7 +241,7 @@ TEST_F(PendingJobsTest, NothingRunsWhileTheGameRunsAndACancelMeanwhileHolds) {
   EXPECT_EQ(fake.calls, std::vector<std::string>{});
   EXPECT_EQ(ui_.statuses(), std::vector<std::string>{});
   // The player cancels b while a runs: b is not run.
-  fake.during = [](const std::string&) { pending_jobs::Cancel("b.zip"); };
+  fake.during = [this](const std::string&) { pending_jobs::Cancel(game(), "b.zip"); };
   pending_jobs::Run(ui_, game(), fake.Make(), [] { return false; });
   EXPECT_EQ(fake.calls, std::vector<std::string>{"删除 a.zip"});
   EXPECT_EQ(pending_jobs::List(), std::vector<Job>{});
@@ -269,8 +305,8 @@ TEST_F(PendingJobsTest, RemovalsTheGameBlocksAreDoneWhenItEnds) {
   EXPECT_EQ(ui_.shown(), (std::vector<Shown>{{pending_jobs::DeferredMessage(Kind::kRemove, {"a.zip"}), packages::kInfoBox},
                                              {pending_jobs::DeferredMessage(Kind::kRemoveAll, {"b.zip"}), packages::kInfoBox}}));
   const std::vector<Job> jobs = pending_jobs::List();
-  EXPECT_EQ(pending_jobs::StateOf(jobs, "a.zip"), pending_jobs::kPendingRemoval);
-  EXPECT_EQ(pending_jobs::StateOf(jobs, "b.zip"), pending_jobs::kPendingRemoval);
+  EXPECT_EQ(pending_jobs::StateOf(jobs, game(), "a.zip"), pending_jobs::kPendingRemoval);
+  EXPECT_EQ(pending_jobs::StateOf(jobs, game(), "b.zip"), pending_jobs::kPendingRemoval);
   EXPECT_FALSE(FileExists(Skin("c.zip")));
   const std::string listWhileRunning = ReadBytes(MountList());
   EXPECT_TRUE(mount_list::IsMounted(listWhileRunning, "a.zip"));
@@ -337,7 +373,7 @@ int RunChurn(const std::string& program, const std::string& game, unsigned seed)
     if (choice == 0) {
       pending_jobs::Add(game, static_cast<Kind>(random() % 3), {package});
     } else if (choice == 1) {
-      pending_jobs::Cancel(package);
+      pending_jobs::Cancel(game, package);
     } else if (choice == 2) {
       pending_jobs::Run(ui, game, ops);
     } else {

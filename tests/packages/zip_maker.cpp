@@ -37,4 +37,13 @@ std::vector<ZipEntry> PackageEntries(const std::string& root, const std::string&
   };
 }
 
+std::vector<ZipEntry> ChainedPackageEntries(int index) {
+  static const char* const kHeroes[] = {"Ahri", "Zed", "Vi"};
+  std::vector<ZipEntry> entries = PackageEntries("DATA", kHeroes[index]);
+  const std::string mine = std::string(1, static_cast<char>('a' + index));
+  if (index <= 1) entries.push_back({"DATA/Particles/shared_ab.troybin", "from " + mine, true});
+  if (index >= 1) entries.push_back({"DATA/Particles/shared_bc.troybin", "from " + mine, true});
+  return entries;
+}
+
 }  // namespace test_packages

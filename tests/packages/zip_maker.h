@@ -19,4 +19,9 @@ bool MakeZip(const std::string& path, const std::vector<ZipEntry>& entries);
 std::vector<ZipEntry> PackageEntries(const std::string& root, const std::string& hero,
                                      const std::string& marker = "skin");
 
+// Three packages of three champions in a chain of conflicts: a and b hold
+// one file of the game with other bytes, b and c another; a and c share
+// nothing. Indexed 0 (a) to 2 (c).
+std::vector<ZipEntry> ChainedPackageEntries(int index);
+
 }  // namespace test_packages

@@ -19,7 +19,24 @@ TempFolder::TempFolder() {
   files::CreateFolder(path_);
 }
 
+TempFolder::TempFolder(std::string_view drive) {
+  path_ = std::string(drive) + "木棉测试-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(g_counter++);
+  RemoveTree(path_);
+  files::CreateFolder(path_);
+}
+
 TempFolder::~TempFolder() { RemoveTree(path_); }
+
+bool OnDifferentVolumes(const std::string& a, const std::string& b) {
+  const std::string from = a + "\\volume-probe-" + std::to_string(GetCurrentProcessId());
+  const std::string to = b + "\\volume-probe-" + std::to_string(GetCurrentProcessId());
+  if (!WriteBytes(from, "probe")) return false;
+  const bool moved = files::Move(from, to, 0);
+  const DWORD error = GetLastError();
+  files::Delete(from);
+  files::Delete(to);
+  return !moved && error == ERROR_NOT_SAME_DEVICE;
+}
 
 bool WriteBytes(const std::string& path, std::string_view bytes) {
   HANDLE f = files::Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);

@@ -9,10 +9,12 @@
 
 namespace test_support {
 
-// A fresh folder under the temporary folder, removed afterwards.
+// A fresh folder under the temporary folder (or at the root of `drive`,
+// "D:\\"), removed afterwards.
 class TempFolder {
  public:
   TempFolder();
+  explicit TempFolder(std::string_view drive);
   ~TempFolder();
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -30,6 +32,14 @@ bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);
 bool MakeFolders(const std::string& path);
 void RemoveTree(const std::string& path);
+// The test sessions' second drive, "D:\\": another file system than C:
+// (scripts/wine-session.sh), so that a rename between the two fails as
+// between two disks.
+inline constexpr const char* kSecondDrive = "D:\\";
+// Whether a file cannot be renamed from folder `a` into folder `b` (they lie
+// on different volumes), tried with a file of its own.
+bool OnDifferentVolumes(const std::string& a, const std::string& b);
+
 // "/work/x" -> "Z:\work\x"; Windows paths pass unchanged.
 std::string ToWindowsPath(std::string_view path);
 
