@@ -84,6 +84,12 @@ bool ParsePlaces(std::string_view text, std::vector<uint32_t>& places) {
   }
 }
 
+// Every part ever tested from here is a node of the halving of a part of
+// now (at most 2s of them), and for each set being reduced every
+// complement is that of such a node inside it (at most twice its size);
+// the sets reduced shrink by one at least: 2s + 2(s + (s - 1) + ... + 1).
+size_t DdminWorstCase(size_t size) { return size * size + 3 * size; }
+
 }  // namespace
 
 std::optional<Search> Search::Start(const std::vector<std::string>& packages) {
@@ -327,12 +333,6 @@ Search::Step Search::Conclude(const Set& found) {
   culprits_ = found;
   return Finish(Outcome::kFound);
 }
-
-// Every part ever tested from here is a node of the halving of a part of
-// now (at most 2s of them), and for each set being reduced every
-// complement is that of such a node inside it (at most twice its size);
-// the sets reduced shrink by one at least: 2s + 2(s + (s - 1) + ... + 1).
-size_t DdminWorstCase(size_t size) { return size * size + 3 * size; }
 
 bool Search::Agrees(const Set& culprits) const {
   for (const auto& [set, stillThere] : known_) {

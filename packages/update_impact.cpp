@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <unordered_set>
 
@@ -24,13 +25,22 @@ void AppendFolded(std::string_view path, std::string& to) {
   }
 }
 
+// A hash of a key eight bytes at a time: a package's thousands of entries
+// are each hashed once, and a byte at a time was most of the work.
 uint64_t Hash(std::string_view key) {
-  uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (char c : key) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  uint64_t h = key.size() * kMultiplier;
+  size_t at = 0;
+  for (; at + 8 <= key.size(); at += 8) {
+    uint64_t word;
+    std::memcpy(&word, key.data() + at, 8);
+    h = (h ^ word) * kMultiplier;
+    h ^= h >> 32;
   }
-  return h;
+  uint64_t tail = 0;
+  std::memcpy(&tail, key.data() + at, key.size() - at);
+  h = (h ^ tail) * kMultiplier;
+  return h ^ (h >> 29);
 }
 
 // The keys of every path the update touched, hashed once: a package's
@@ -64,7 +74,8 @@ class TouchedKeys {
   // The index of `key`'s path in the list given; kEmpty when the update did
   // not touch it.
   uint32_t Find(std::string_view key) const {
-    // Most entries of a package are of a length no touched path has.
+    // After a small update most entries are of a length no touched path
+    // has.
     if (key.size() < lengths_.size() && !lengths_[key.size()]) return kEmpty;
     uint64_t hash = Hash(key);
     for (uint32_t slot = static_cast<uint32_t>(hash & mask_); slots_[slot] != kEmpty; slot = (slot + 1) & mask_) {
