@@ -153,11 +153,11 @@ class Search {
 
   std::shared_ptr<const std::vector<std::string>> names_;  // shared by the copies a bound plays on
   std::vector<bool> removed_;
-  // Every answer given, and the start: the problem shows with every
-  // package mounted.
   struct SetHash {
     size_t operator()(const Set& set) const;
   };
+  // Every answer given, and the start: the problem shows with every
+  // package mounted.
   std::unordered_map<Set, bool, SetHash> known_;
   bool sawGone_ = false;  // some answer was 没了
 
