@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "packages/archive_entry_name.h"
 #include "packages/package_contents.h"
 
 namespace package_picture {
@@ -97,7 +98,9 @@ std::vector<Candidate> Candidates(const std::vector<Entry>& entries, std::string
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& entry = entries[i];
     if (entry.size == 0) continue;
-    std::optional<std::string> key = package_contents::GamePathKey(entry.name);
+    std::optional<archive_entry::Target> target = archive_entry::TargetOf(entry.name);
+    if (!target || target->folder) continue;
+    std::optional<std::string> key = package_contents::GamePathKey(target->relativePath);
     if (!key) continue;
     // The ending alone decides the kind: "." is never a GBK second byte.
     std::optional<Kind> kind = KindOf(*key);

@@ -50,7 +50,7 @@ struct Candidate {
 // The candidates among `entries`, best first; ties keep the archive's
 // order. `heroFolder`: the champion folder of the package (any letter case;
 // empty when none is known: then every champion's folders count as its
-// own). Empty files and unsafe names are left out.
+// own). Folder entries, empty files and unsafe names are left out.
 std::vector<Candidate> Candidates(const std::vector<Entry>& entries, std::string_view heroFolder);
 
 }  // namespace package_picture
