@@ -27,9 +27,9 @@ struct NameCase : test_support::NamedCase {
   std::string prefix;  // expected before the hash ("" for none)
 };
 
-class CacheFileName : public testing::TestWithParam<NameCase> {};
+class ThumbnailCacheName : public testing::TestWithParam<NameCase> {};
 
-TEST_P(CacheFileName, ReadablePrefixHashAndNothingWindowsForbids) {
+TEST_P(ThumbnailCacheName, ReadablePrefixHashAndNothingWindowsForbids) {
   const NameCase& c = GetParam();
   Key key = kKey;
   key.packageName = c.package;
@@ -47,7 +47,7 @@ TEST_P(CacheFileName, ReadablePrefixHashAndNothingWindowsForbids) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CacheFileName,
+    Cases, ThumbnailCacheName,
     testing::Values(NameCase{{"chinese"}, "阿狸-星之守护者.zip", "阿狸-星之守护者"},
                     NameCase{{"forbidden_characters"}, "Ahri:Star*?<1>|.zip", "Ahri_Star___1__"},
                     // No dot survives: "CON-..." is no device name.
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{{"second_byte_backslash"}, "a\x92\\b.zip", "a_b"}),
     test_support::CaseName());
 
-TEST(CacheFileName, EveryPartOfTheKeyCountsButTheNamesCase) {
+TEST(ThumbnailCacheKey, EveryPartOfTheKeyCountsButTheNamesCase) {
   const std::string base = FileName(kKey);
   Key other = kKey;
   other.size += 1;
@@ -81,7 +81,7 @@ TEST(CacheFileName, EveryPartOfTheKeyCountsButTheNamesCase) {
   EXPECT_EQ(FileName(lower).substr(5), FileName(upper).substr(5));
 }
 
-TEST(CacheFileName, OtherFilesAreNotTheCaches) {
+TEST(ThumbnailCacheKey, OtherFilesAreNotTheCaches) {
   for (const char* name : {"desktop.ini", "a.thumb", "x-0123456789abcdeg.thumb", "x-0123456789ABCDEF.thumb",
                            "x-0123456789abcdef.tmp", "x-0123456789abcdef.thumb.tmp", "a.b-0123456789abcdef.thumb",
                            "x_0123456789abcdef.thumb", "-0123456789abcdef.thumb"}) {
@@ -103,7 +103,7 @@ Thumbnail Picture(uint32_t width, uint32_t height) {
   return t;
 }
 
-TEST(CacheFile, ReadsBackWhatWasWritten) {
+TEST(ThumbnailCacheFile, ReadsBackWhatWasWritten) {
   for (const Thumbnail& t : {Picture(256, 128), Picture(1, 1), Thumbnail{}}) {
     std::optional<Thumbnail> back = Parse(Serialize(kKey, t), kKey);
     ASSERT_TRUE(back);
@@ -120,9 +120,9 @@ struct MissCase : test_support::NamedCase {
   Key key = kKey;
 };
 
-class CacheFileMiss : public testing::TestWithParam<MissCase> {};
+class ThumbnailCacheMiss : public testing::TestWithParam<MissCase> {};
 
-TEST_P(CacheFileMiss, IsNoThumbnail) { EXPECT_FALSE(Parse(GetParam().bytes, GetParam().key)); }
+TEST_P(ThumbnailCacheMiss, IsNoThumbnail) { EXPECT_FALSE(Parse(GetParam().bytes, GetParam().key)); }
 
 const std::string kFile = Serialize(kKey, Picture(4, 2));
 
@@ -136,7 +136,7 @@ Key KeyWith(uint64_t size, uint64_t lastWrite, uint32_t maxSide, std::string_vie
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CacheFileMiss,
+    Cases, ThumbnailCacheMiss,
     testing::Values(MissCase{{"empty"}, ""}, MissCase{{"header_cut_off"}, kFile.substr(0, 40)},
                     MissCase{{"pixels_cut_off"}, kFile.substr(0, kFile.size() - 1)},
                     MissCase{{"bytes_beyond_the_pixels"}, kFile + "x"},
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr uint64_t kMb = 1 << 20;
 
-TEST(CachePruning, OldestGoFirstUntilTheRestFits) {
+TEST(ThumbnailCachePruning, OldestGoFirstUntilTheRestFits) {
   std::vector<CacheFile> files = {
       {"c", 30 * kMb, 300}, {"a", 20 * kMb, 100}, {"d", 10 * kMb, 400}, {"b", 20 * kMb, 100}, {"e", 5 * kMb, 500},
   };
