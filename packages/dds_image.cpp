@@ -452,11 +452,11 @@ class Shrinker {
       : levelWidth_(levelWidth), levelHeight_(levelHeight), out_(out) {
     same_ = out.width == levelWidth && out.height == levelHeight;
     if (same_) return;
-    column_.resize(levelWidth);
-    columnTexels_.assign(out.width, 0);
-    for (uint32_t x = 0; x < levelWidth; ++x) {
-      column_[x] = static_cast<uint32_t>(uint64_t{x} * out.width / levelWidth);
-      ++columnTexels_[column_[x]];
+    // Output column X takes the texel columns from start_[X] up to
+    // start_[X + 1]: the first x with x * width >= X * levelWidth.
+    start_.resize(size_t{out.width} + 1);
+    for (uint32_t x = 0; x <= out.width; ++x) {
+      start_[x] = static_cast<uint32_t>((uint64_t{x} * levelWidth + out.width - 1) / out.width);
     }
     sums_.assign(size_t{out.width} * 4, 0);
   }
@@ -470,14 +470,22 @@ class Shrinker {
     if (rows_ != 0 && outRow != outRow_) Flush();
     outRow_ = outRow;
     ++rows_;
+    // One row's texels of a column add up in 32 bits (8192 x 255); the
+    // rows of an output row may not.
     uint64_t* sums = sums_.data();
-    const uint32_t* column = column_.data();
-    for (uint32_t x = 0; x < levelWidth_; ++x, bgra += 4) {
-      uint64_t* s = sums + size_t{column[x]} * 4;
-      s[0] += bgra[0];
-      s[1] += bgra[1];
-      s[2] += bgra[2];
-      s[3] += bgra[3];
+    for (uint32_t x = 0; x < out_.width; ++x, sums += 4) {
+      uint32_t b = 0, g = 0, r = 0, a = 0;
+      for (const uint8_t *p = bgra + size_t{start_[x]} * 4, *end = bgra + size_t{start_[x + 1]} * 4; p < end;
+           p += 4) {
+        b += p[0];
+        g += p[1];
+        r += p[2];
+        a += p[3];
+      }
+      sums[0] += b;
+      sums[1] += g;
+      sums[2] += r;
+      sums[3] += a;
     }
   }
 
@@ -486,13 +494,26 @@ class Shrinker {
   }
 
  private:
+  // Writes the gathered output row. The mean is rounded to the nearest;
+  // a 64-bit division per channel is a library call in a 32-bit program,
+  // so the quotient is estimated by a multiplication and set right.
   void Flush() {
     uint8_t* out = out_.bgra.data() + size_t{outRow_} * out_.width * 4;
+    uint64_t lastTexels = 0;
+    double inverse = 0;
     for (uint32_t x = 0; x < out_.width; ++x) {
-      uint64_t texels = uint64_t{columnTexels_[x]} * rows_;
+      const uint64_t texels = uint64_t{start_[x + 1] - start_[x]} * rows_;
+      if (texels != lastTexels) {
+        lastTexels = texels;
+        inverse = 1.0 / static_cast<double>(texels);
+      }
       for (int ch = 0; ch < 4; ++ch) {
         uint64_t& sum = sums_[size_t{x} * 4 + ch];
-        out[size_t{x} * 4 + ch] = static_cast<uint8_t>((sum + texels / 2) / texels);
+        const uint64_t n = sum + texels / 2;
+        uint64_t q = static_cast<uint64_t>(static_cast<double>(n) * inverse);
+        while (q * texels > n) --q;
+        while ((q + 1) * texels <= n) ++q;
+        out[size_t{x} * 4 + ch] = static_cast<uint8_t>(q);
         sum = 0;
       }
     }
@@ -502,9 +523,8 @@ class Shrinker {
   uint32_t levelWidth_, levelHeight_;
   Image& out_;
   bool same_ = false;
-  std::vector<uint32_t> column_;        // output column of each texel column
-  std::vector<uint32_t> columnTexels_;  // texel columns of each output column
-  std::vector<uint64_t> sums_;          // of the output row being gathered
+  std::vector<uint32_t> start_;  // first texel column of each output column, and the level's width
+  std::vector<uint64_t> sums_;   // of the output row being gathered
   uint32_t outRow_ = 0, rows_ = 0;
 };
 
