@@ -681,7 +681,9 @@ Result Decode(ByteSource& source, uint64_t entrySize, uint32_t maxSide, uint8_t 
     if (ReadFull(source, raw.data(), bandBytes) != bandBytes) return result;
     if (blocks) {
       const uint32_t blockBytes = BlockBytes(header.format);
-      for (uint32_t b = 0; b < bandWidth / 4; ++b) decodeBlock(raw.data() + size_t{b} * blockBytes, texels.data() + size_t{b} * 16, stride);
+      for (uint32_t b = 0; b < bandWidth / 4; ++b) {
+        decodeBlock(raw.data() + size_t{b} * blockBytes, texels.data() + size_t{b} * 16, stride);
+      }
     } else {
       masked.Decode(raw.data(), plan.levelWidth, texels.data());
     }

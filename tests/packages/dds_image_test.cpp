@@ -519,7 +519,9 @@ TEST(DdsShrink, SidesThatAreNoMultipleOfFourReadOnlyTheirTexels) {
     ASSERT_EQ(r.image.height, maxSide);
     ASSERT_EQ(r.image.width, maxSide == 6 ? 5u : 3u);
     for (uint32_t y = 0; y < r.image.height; ++y) {
-      for (uint32_t x = 0; x < r.image.width; ++x) EXPECT_EQ(At(r.image, x, y), kRed) << maxSide << ": " << x << "," << y;
+      for (uint32_t x = 0; x < r.image.width; ++x) {
+        EXPECT_EQ(At(r.image, x, y), kRed) << maxSide << ": " << x << "," << y;
+      }
     }
   }
 }
