@@ -1,9 +1,10 @@
 // Which pictures inside a package show it, best first: the hover thumbnail
 // takes the first that can be read, the preview window shows them all.
 //
-// A picture the author put in the package comes first: one whose name says
-// it is a preview or a cover (preview, 预览, cover, 封面, 效果, ASCII case
-// ignored) before the others, the larger file first among equals. Then the
+// A picture the author put in the package comes first: one whose name (or a
+// folder's above it) says it is a preview or a cover (preview, 预览, cover,
+// 封面, 效果, ASCII case ignored) before the others, then those outside the
+// game's data, the larger file first among equals. Then the
 // package's textures: the champion's loading-screen art first (the picture a
 // player knows the skin by), then the colour textures under the champion's
 // Skins folder (the skin itself, the largest first: the body rather than a
