@@ -2,17 +2,17 @@
 // takes the first that can be read, the preview window shows them all.
 //
 // A picture the author put in the package comes first: one whose name (or a
-// folder's above it) says it is a preview or a cover (preview, 预览, cover,
-// 封面, 效果, ASCII case ignored) before the others, then those outside the
-// game's data, the larger file first among equals. Then the
-// package's textures: the champion's loading-screen art first (the picture a
-// player knows the skin by), then the colour textures under the champion's
-// Skins folder (the skin itself, the largest first: the body rather than a
-// weapon or a trail), then the champion's other textures, then any other.
-// Textures that show no skin are never offered: masks, normal, specular and
-// gloss maps (flat grey or purple), effect sprites (a `particles` folder)
-// and ability icons (an `icons2d` folder, the same art for every skin).
-// With none of these the window draws its own picture with the hero's name.
+// folder's above it) says it is a preview or a cover (preview, 预览, cover, 封面,
+// 效果, ASCII case ignored) before the others, then those outside the game's
+// data, the larger file first among equals. Then the package's textures: the
+// champion's loading-screen art first (the picture a player knows the skin
+// by), then the colour textures under the champion's Skins folder (the skin
+// itself, the largest first: the body rather than a weapon or a trail), then
+// the champion's other textures, then any other. Textures that show no skin
+// are never offered: masks, normal, specular and gloss maps (flat grey or
+// purple), effect sprites (a `particles` folder) and ability icons (an
+// `icons2d` folder, the same art for every skin). With none of these the
+// window draws its own picture with the hero's name.
 //
 // Pure: the names come from the package's central directory, as stored.
 #pragma once
