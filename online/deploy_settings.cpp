@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <mutex>
 
 #include "base/file_system.h"
 #include "base/program_paths.h"
@@ -34,7 +35,23 @@ void Read(const std::string& file, const char* section, const char* key, bool& v
 
 }  // namespace
 
-std::string OverrideFile() { return paths::ExecutableFolder() + "\\deploy.ini"; }
+namespace {
+std::mutex g_lock;
+std::string g_override;  // empty: beside the executable
+}  // namespace
+
+std::string OverrideFile() {
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (!g_override.empty()) return g_override;
+  }
+  return paths::ExecutableFolder() + "\\deploy.ini";
+}
+
+void UseOverrideFile(std::string path) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_override = std::move(path);
+}
 
 Settings Load() {
   Settings s;

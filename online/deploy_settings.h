@@ -35,6 +35,11 @@ struct Settings {
 // "deploy.ini" in the program folder (the folder of the executable).
 std::string OverrideFile();
 
+// Reads the override from `path` instead (empty: the one above again). For
+// the tests, whose programs run side by side from one folder and would
+// otherwise read each other's file.
+void UseOverrideFile(std::string path);
+
 // The build's values with those of the override file laid over them. Read
 // afresh on every call; the file is small.
 Settings Load();

@@ -22,6 +22,7 @@
 #include "base/diagnostic_log.h"
 #include "base/win_handles.h"
 #include "packages/character_snapshot.h"
+#include "packages/game_files_watch.h"
 #include "packages/hero_names.h"
 #include "packages/hero_record.h"
 #include "packages/pending_job_text.h"
@@ -421,6 +422,7 @@ bool Move::BringingIn() {
 bool Move::Commit() {
   if (!moved_) return true;
   moved_ = false;
+  game_files_watch::Changed(game_, "Characters\\" + heroFolder_);
   Journal journal{purpose_, game_, heroFolder_, package_, false, Phase::kMovingAside, {}};
   if (!Keep(journal, purpose_ == Purpose::kRestore ? package_ : std::string())) return false;
   EndJournal(heroFolder_);
@@ -430,6 +432,7 @@ bool Move::Commit() {
 void Move::Undo() {
   if (!moved_) return;
   moved_ = false;
+  game_files_watch::Changed(game_, "Characters\\" + heroFolder_);
   Journal journal{purpose_, game_, heroFolder_, package_, false, Phase::kPuttingBack, {}};
   WriteJournal(journal);
   // Whatever the operation put in the champion's folder meanwhile makes way
@@ -587,6 +590,9 @@ std::optional<std::string> RecoverHero(const std::string& hero, bool& finished) 
       finished = true;
       return GoneGameSentence(j);
   }
+  // Whatever is done below changes the champion's folder: the program's own
+  // change, not the game's.
+  game_files_watch::Changed(j.game, "Characters\\" + hero);
   const std::string source = game_paths::CharactersFolder(j.game) + "\\" + hero;
   const std::string staging = game_paths::HeroStagingFolder(j.game, hero);
   const std::string archive = game_paths::SkinPath(j.game, j.package);

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -17,6 +18,7 @@
 #include "base/text.h"
 #include "base/win_handles.h"
 #include "packages/archive_extraction.h"
+#include "packages/game_files_watch.h"
 #include "packages/scratch_folder.h"
 #include "packages/zip_archive.h"
 
@@ -226,7 +228,129 @@ void RestoreIfPending(std::string_view gameFolder) {
   if (files::Attributes(PendingMarker()) != INVALID_FILE_ATTRIBUTES) Restore(gameFolder);
 }
 
+namespace {
+
+// A path of the record below Game\DATA ("Characters\Ahri\...csv") as the
+// snapshot names it ("Characters/Ahri/...csv"), folded for comparing.
+std::string SnapshotKey(std::string_view recordPath) { return Folded(recordPath); }
+
+bool IsTable(std::string_view recordPath) {
+  return Folded(recordPath).rfind("characters\\", 0) == 0 && EndsWithIgnoringCase(recordPath, kTableSuffix);
+}
+
+// The entries of the snapshot with their bytes, in its order.
+struct Entry {
+  std::string name;
+  zip_fileinfo info;
+  std::optional<std::string> bytes;  // none for a folder
+};
+
+std::optional<std::vector<Entry>> ReadEntries(const std::string& snapshot) {
+  zip_archive::Reader archive = zip_archive::OpenForReading(snapshot);
+  if (!archive) return std::nullopt;
+  std::vector<Entry> entries;
+  for (int step = unzGoToFirstFile(archive.get()); step == UNZ_OK; step = unzGoToNextFile(archive.get())) {
+    unz_file_info64 info;
+    char name[1024] = {};
+    if (unzGetCurrentFileInfo64(archive.get(), &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK) {
+      return std::nullopt;
+    }
+    Entry entry;
+    entry.name = name;
+    entry.info = {};
+    entry.info.dosDate = info.dosDate;
+    entry.info.external_fa = info.external_fa;
+    if (!text::EndsWith(entry.name, "/")) {
+      // The tables are small; a snapshot is a few megabytes at most.
+      if (info.uncompressed_size > (64u << 20) || unzOpenCurrentFile(archive.get()) != UNZ_OK) return std::nullopt;
+      std::string bytes(static_cast<size_t>(info.uncompressed_size), '\0');
+      int got = bytes.empty() ? 0 : unzReadCurrentFile(archive.get(), bytes.data(), static_cast<unsigned>(bytes.size()));
+      if (unzCloseCurrentFile(archive.get()) != UNZ_OK || got != static_cast<int>(bytes.size())) return std::nullopt;
+      entry.bytes = std::move(bytes);
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+}  // namespace
+
+bool Refresh(std::string_view gameFolder, const game_files::Difference& changes) {
+  if (!HasSnapshotOf(gameFolder)) return TakeIfMissing(gameFolder);
+  std::map<std::string, std::string> taken;  // folded snapshot key -> the path as the game spells it
+  std::set<std::string> gone;
+  for (const auto* list : {&changes.changed, &changes.added}) {
+    for (const std::string& path : *list) {
+      if (IsTable(path)) taken[SnapshotKey(path)] = path;
+    }
+  }
+  for (const std::string& path : changes.removed) {
+    if (IsTable(path)) gone.insert(SnapshotKey(path));
+  }
+  if (taken.empty() && gone.empty()) return true;
+  // A champion's folder aside: its tables would read as gone.
+  files::FolderListing staged(std::string(gameFolder) + "\\Game\\DATA\\Characters\\*" +
+                              std::string(game_paths::kHeroStagingSuffix));
+  if (files::FolderEntry e; staged.Next(e)) return false;
+  std::optional<std::vector<Entry>> entries = ReadEntries(SnapshotPath());
+  if (!entries) return false;
+  const std::string data = std::string(gameFolder) + "\\Game\\DATA\\";
+  std::set<std::string> folders;
+  std::vector<Entry> kept;
+  for (Entry& entry : *entries) {
+    const std::string key = Folded(entry.name);
+    if (!entry.bytes) {
+      folders.insert(key);
+    } else if (gone.count(key)) {
+      continue;
+    } else if (auto found = taken.find(key); found != taken.end()) {
+      std::optional<std::string> now = ReadWhole(data + found->second);
+      if (!now) return false;
+      entry.bytes = std::move(*now);
+      taken.erase(found);
+    }
+    kept.push_back(std::move(entry));
+  }
+  // Tables the snapshot did not hold yet (a champion or skin the update
+  // brought), each with its folders.
+  for (const auto& [key, path] : taken) {
+    std::optional<std::string> now = ReadWhole(data + path);
+    if (!now) return false;
+    std::string name = path;
+    for (char& c : name) {
+      if (c == '\\') c = '/';
+    }
+    for (size_t cut = name.find('/'); cut != std::string::npos; cut = name.find('/', cut + 1)) {
+      const std::string folder = name.substr(0, cut + 1);
+      if (folders.insert(Folded(folder)).second) kept.push_back(Entry{folder, InfoOf(FILETIME{}, FILE_ATTRIBUTE_DIRECTORY), {}});
+    }
+    kept.push_back(Entry{name, InfoOf(FILETIME{}, 0), std::move(*now)});
+  }
+  const std::string temporary = SnapshotPath() + std::string(atomic_file::kWritingSuffix);
+  zipFile zip = zip_archive::Create(temporary);
+  if (!zip) return false;
+  bool ok = true;
+  for (const Entry& entry : kept) {
+    const bool folder = !entry.bytes;
+    ok = ok && zipOpenNewFileInZip64(zip, entry.name.c_str(), &entry.info, nullptr, 0, nullptr, 0, nullptr,
+                                     folder ? 0 : Z_DEFLATED, folder ? 0 : Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
+    if (ok && !folder && !entry.bytes->empty()) {
+      ok = zipWriteInFileInZip(zip, entry.bytes->data(), static_cast<unsigned>(entry.bytes->size())) == ZIP_OK;
+    }
+    ok = ok && zipCloseFileInZip(zip) == ZIP_OK;
+  }
+  const std::string comment(gameFolder);
+  ok = zipClose(zip, comment.c_str()) == ZIP_OK && ok;
+  if (!ok) {
+    files::Delete(temporary);
+    return false;
+  }
+  return atomic_file::Commit(temporary, SnapshotPath());
+}
+
 void Restore(std::string_view gameFolder) {
+  // The program's own change of the game's files, not the game's.
+  game_files_watch::Changed(gameFolder, "Characters");
   if (HasSnapshotOf(gameFolder) &&
       archive_extraction::Extract(SnapshotPath(), std::string(gameFolder) + "\\Game\\DATA\\",
                                   archive_extraction::Writing::WholeFiles) == archive_extraction::Outcome::kOk) {

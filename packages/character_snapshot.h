@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "packages/game_files_record.h"
+
 namespace character_snapshot {
 
 // The program folder followed by "\Config\Characters.zip".
@@ -41,6 +43,16 @@ bool HoldsOnlyStock(std::string_view gameFolder, std::string_view hero, std::str
 bool MarkRestorePending();
 void ClearRestorePending();
 void RestoreIfPending(std::string_view gameFolder);
+
+// The game's own files have changed (an update or a repair: `changes`,
+// what game_files_watch saw change that the program did not change
+// itself): the snapshot of `gameFolder` takes the sound tables below
+// Characters as the game now has them, drops those the game no longer has,
+// and keeps the rest, so that a later delete never puts back an older
+// version's tables. Nothing happens when `changes` touches no table, or
+// while a champion's folder is moved aside (its tables are not in the game
+// then, yet still the game's). True when the snapshot is as it should be.
+bool Refresh(std::string_view gameFolder, const game_files::Difference& changes);
 
 // Character tree restore: extracts the snapshot into Game\DATA\ (folders
 // created where missing, files of the same name replaced, other files left)

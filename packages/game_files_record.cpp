@@ -286,4 +286,28 @@ bool ReplaceBelow(Record& record, std::string_view folder, const Record& walk) {
   return true;
 }
 
+bool SetFile(Record& record, std::string_view path, std::optional<FileState> state) {
+  if (!IsRecordPath(path)) return false;
+  const size_t at = record.LowerBound(path);
+  const bool there = at < record.Size() && SamePath(record.Path(at), path);
+  if (there && state) {
+    record.files_[at].state = *state;
+    return true;
+  }
+  if (!there && !state) return true;
+  Record result;
+  result.game_ = record.game_;
+  result.files_.reserve(record.Size() + 1);
+  result.paths_.reserve(record.paths_.size() + path.size());
+  auto take = [&result](std::string_view p, const FileState& s) {
+    result.files_.push_back(Record::File{static_cast<uint32_t>(result.paths_.size()), static_cast<uint32_t>(p.size()), s});
+    result.paths_.append(p);
+  };
+  for (size_t i = 0; i < at; ++i) take(record.Path(i), record.State(i));
+  if (state) take(path, *state);
+  for (size_t i = there ? at + 1 : at; i < record.Size(); ++i) take(record.Path(i), record.State(i));
+  record = std::move(result);
+  return true;
+}
+
 }  // namespace game_files

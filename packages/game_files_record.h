@@ -77,6 +77,7 @@ class Record {
  private:
   friend class Builder;
   friend bool ReplaceBelow(Record& record, std::string_view folder, const Record& walk);
+  friend bool SetFile(Record& record, std::string_view path, std::optional<FileState> state);
 
   struct File {
     uint32_t pathOffset = 0, pathLength = 0;
@@ -138,5 +139,11 @@ Difference Diff(const Record& before, const Record& after);
 // itself, so that its own changes are never taken for the game's. False,
 // and the record as it was, when `folder` is no record path.
 bool ReplaceBelow(Record& record, std::string_view folder, const Record& walk);
+
+// Takes one file as it is now into `record`: its state (`state`), or, with
+// nothing, that it is gone. For the files the program writes one by one
+// ("移至DATA"), each taken in as written. False, and the record as it was,
+// when `path` is no record path.
+bool SetFile(Record& record, std::string_view path, std::optional<FileState> state);
 
 }  // namespace game_files

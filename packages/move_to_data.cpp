@@ -16,6 +16,7 @@
 #include "base/text.h"
 #include "base/win_handles.h"
 #include "packages/archive_extraction.h"
+#include "packages/game_files_watch.h"
 #include "packages/progress_report.h"
 #include "packages/scratch_folder.h"
 
@@ -114,8 +115,16 @@ std::string ParentOf(const std::string& path) {
 // empty. True only when every step was carried out and read back; a file
 // the running game holds makes it false, and the journal with the saved
 // files must then stay until it can be finished. Safe to run again.
+// The program's own changes of Game\DATA, not the game's.
+void NoteChanges(const Plan& plan) {
+  for (const auto* list : {&plan.replaced, &plan.added}) {
+    for (const std::string& relative : *list) game_files_watch::Changed(plan.game, relative);
+  }
+}
+
 bool RollBack(const Plan& plan) {
   const std::string data = game_paths::DataFolder(plan.game);
+  NoteChanges(plan);
   bool whole = true;
   for (const std::string& relative : plan.replaced) {
     const std::string target = data + "\\" + relative;
@@ -224,6 +233,7 @@ MergeResult Merge(const std::string& game, std::string_view package, const std::
   }
   kill_points::Reached("journal written");
   if (SaveReplaced(plan) && CopyIn(plan, source, progress)) {
+    NoteChanges(plan);
     EndJournal();
     return MergeResult::kDone;
   }

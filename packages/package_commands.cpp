@@ -18,6 +18,7 @@
 #include "packages/hero_discovery.h"
 #include "packages/mount_check_fixes.h"
 #include "packages/drop_text.h"
+#include "packages/game_files_watch.h"
 #include "packages/mount_switch.h"
 #include "packages/lost_mounts.h"
 #include "packages/mount_sets.h"
@@ -49,7 +50,16 @@ std::vector<std::string> FinishJournals() {
   std::vector<std::string> told;
   if (std::optional<std::string> moved = move_to_data::Recover()) told.push_back(std::move(*moved));
   for (std::string& sentence : champion_backup::Recover()) told.push_back(std::move(sentence));
+  game_files_watch::FoldInOwnChanges();
   return told;
+}
+
+// What the game changed of its own files since the program last looked
+// (an update, a repair): the stock snapshot follows it.
+void LookAtTheGamesFiles(const std::string& game) {
+  if (std::optional<game_files::Difference> changes = game_files_watch::Refresh(game)) {
+    if (!changes->Empty()) character_snapshot::Refresh(game, *changes);
+  }
 }
 
 std::string JoinedSentences(const std::vector<std::string>& sentences) {
@@ -118,6 +128,9 @@ void Queue(packages::PackageUi& ui, std::string label, std::function<void(packag
     size_t space = label.find(' ');
     diagnostic_log::Write(label.substr(0, space), space == std::string::npos ? "" : label.substr(space + 1),
                           logged.Outcome(), diagnostic_log::TakeNotedError());
+    // What the operation changed in the game's data is its own doing, not
+    // an update's.
+    game_files_watch::FoldInOwnChanges();
     if (g_afterOperation) g_afterOperation();
   });
 }
@@ -271,7 +284,9 @@ void RunPendingJobs(PackageUi& ui) {
       }
     }
     const std::string game = paths::GameFolder();
-    if (game.empty() || pending_jobs::List().empty()) return;
+    if (game.empty()) return;
+    LookAtTheGamesFiles(game);
+    if (pending_jobs::List().empty()) return;
     pending_jobs::Run(ui, game, JobOperations(), [&ui] { return ui.GameRunning(); });
   });
 }
@@ -352,7 +367,9 @@ void Startup(PackageUi& ui) {
     if (!game.empty()) {
       RemoveHalfCopies(game);
       character_snapshot::RestoreIfPending(game);
+      game_files_watch::FoldInOwnChanges();
       character_snapshot::TakeIfMissing(game);
+      LookAtTheGamesFiles(game);
       mount_list::SetRecordFile(lost_mounts::RecordFile());
       mount_list::RecordIfMissing(game);
     }

@@ -65,8 +65,10 @@ void MoveToData(packages::PackageUi& ui, std::string fileName);
 
 // Delete, DeleteAll and MoveToData keep what the running game blocks for
 // after it (pending_jobs.h) and say so once. 右键菜单 "取消待办" drops the
-// selected package's jobs; RunPendingJobs runs the jobs kept, once the game
-// has ended.
+// selected package's jobs; RunPendingJobs, once the game has ended,
+// finishes what a held file kept a roll-back from finishing, looks at what
+// the game changed of its own files (the stock snapshot follows an update),
+// and runs the jobs kept.
 void CancelPending(packages::PackageUi& ui, std::string fileName);
 void RunPendingJobs(packages::PackageUi& ui);
 
@@ -91,7 +93,8 @@ void RestoreHeroData(packages::PackageUi& ui, champion_backup::Backup backup);
 // "移至DATA", a champion folder moved aside) and tells the player once,
 // empties the scratch folder, deletes copies into the Skins folder that a
 // killed run left half made, takes the snapshot of the game's character
-// tree if this game folder has none yet, and starts keeping the record of
+// tree if this game folder has none yet (or refreshes it from what an
+// update changed: game_files_watch.h), and starts keeping the record of
 // the mount lines the program writes (lost_mounts.h). Queued like every
 // operation, so it never overlaps one.
 void Startup(packages::PackageUi& ui);

@@ -144,6 +144,10 @@ TEST_F(MainWindowTest, DiagnosticsAreCopiedWithTheUserNameMasked) {
   SetEnvironmentVariableA("USERPROFILE", saved);
   CommandOn("a.zip", cmd::kPause);
   EXPECT_EQ(Answer(IDOK), "暂停成功！");
+  // The operation's line is written once its box is answered.
+  EXPECT_TRUE(driver::WaitFor(
+      [&] { return ReadBytes(sandbox_.ProgramPath("Config\\日志.txt")).find("\t暂停挂载\ta.zip\t完成") != std::string::npos; },
+      15000));
   program_.Command(cmd::kCopyDiagnostics);
   EXPECT_EQ(Answer(IDOK), "诊断信息已复制到剪贴板，可以粘贴到反馈或论坛帖子中。\r\n（其中的游戏路径已隐去您的用户名。）");
   ASSERT_TRUE(OpenClipboard(nullptr));
@@ -452,15 +456,13 @@ TEST_F(MainWindowTest, HeroDataComesBackFromItsBackup) {
   EXPECT_EQ(ReadBytes(sandbox_.GamePath("Game\\DATA\\Characters\\Ahri\\mine.dds")), "mine");
 }
 
-// No Recycle Bin (under Wine: the desktop's data folder below a plain
-// file): the player is asked before anything is deleted for good, and a No
-// keeps the package and its line.
+// No Recycle Bin (the program started with none): the player is asked
+// before anything is deleted for good, and a No keeps the package and its
+// line.
 TEST_F(MainWindowTest, DeleteWithoutARecycleBinAsksFirst) {
-  const std::string blocker = sandbox_.Root() + "\\not-a-folder";
-  ASSERT_TRUE(test_support::WriteBytes(blocker, "x"));
-  char saved[MAX_PATH] = {};
+  char saved[4096] = {};
   GetEnvironmentVariableA("XDG_DATA_HOME", saved, sizeof saved);
-  SetEnvironmentVariableA("XDG_DATA_HOME", (blocker + "\\data").c_str());
+  SetEnvironmentVariableA("XDG_DATA_HOME", test_support::kNoRecycleBinDataHome);
   sandbox_.AddPackageFile("a.zip");
   ASSERT_TRUE(test_support::WriteBytes(sandbox_.MountListPath(), std::string(driver::kDefaultMountList) + "Skins\\a.zip"));
   StartReady();

@@ -216,6 +216,7 @@ TEST_F(MountCheckWindowTest, AReextractedIntactCopyIsNotTakenForTheDamagedOne) {
       30000));
   ASSERT_GE(IndexOf(Findings(window), "坏.zip"), 0);
   ASSERT_TRUE(driver::Click(window, IDCANCEL));
+  ASSERT_TRUE(driver::WaitFor([&] { return !IsWindow(window); }, 15000));
 
   // Extracted again, whole this time, with the time the archive stores.
   ASSERT_TRUE(DeleteFileA(path.c_str()));

@@ -62,20 +62,15 @@ TEST(RecycleBinTest, PathPastMaxPathGoesByItsShortForm) {
 }
 
 // No bin (a drive without one): the file stays, for the caller to ask.
-// Under Wine the bin is missing when the desktop's data folder lies below
-// a plain file; read once per process, so this test sets it first thing.
 TEST(RecycleBinTest, WithoutABinTheFileStays) {
+  if (!test_support::StartedWithoutRecycleBin()) {
+    EXPECT_EQ(test_support::RunThisTestWithoutRecycleBin(), 0);
+    return;
+  }
   TempFolder folder;
-  const std::string blocker = folder / "not-a-folder";
-  ASSERT_TRUE(test_support::WriteBytes(blocker, "x"));
-  char saved[MAX_PATH] = {};
-  GetEnvironmentVariableA("XDG_DATA_HOME", saved, sizeof saved);
-  SetEnvironmentVariableA("XDG_DATA_HOME", (blocker + "\\data").c_str());
   const std::string path = folder / UniqueName("nobin");
   ASSERT_TRUE(test_support::WriteBytes(path, "kept"));
-  Result result = recycle_bin::MoveToBin(path);
-  SetEnvironmentVariableA("XDG_DATA_HOME", saved);
-  EXPECT_EQ(result, Result::kNoBin);
+  EXPECT_EQ(recycle_bin::MoveToBin(path), Result::kNoBin);
   EXPECT_EQ(ReadBytes(path), "kept");
 }
 

@@ -106,21 +106,23 @@ class HelpWindowsTest : public testing::Test {
 
 TEST_F(HelpWindowsTest, AboutOpensGroupLinksAndFeedback) {
   program_.Command(cmd::kAbout);
-  HWND about = WaitDialog(about_window::kTitle);
+  HWND about = WaitDialog(about_window::kTitle, 30000);
   ASSERT_NE(about, nullptr);
+  // Each open starts the shell's recorder, a program of its own: on a busy
+  // machine under emulation that takes seconds.
   ReleaseOver(about, about_window::kPicture1Id);
-  ASSERT_TRUE(shell_.WaitOpened(1));
+  ASSERT_TRUE(shell_.WaitOpened(1, 60000));
   ReleaseOver(about, about_window::kPicture2Id);
-  ASSERT_TRUE(shell_.WaitOpened(2));
+  ASSERT_TRUE(shell_.WaitOpened(2, 60000));
   EXPECT_EQ(shell_.Opened(), (std::vector<std::string>{kGroup1, kGroup2}));
 
   Click(about, about_window::kFeedbackId);
-  HWND feedback = WaitDialog(feedback_window::kTitle);
+  HWND feedback = WaitDialog(feedback_window::kTitle, 30000);
   ASSERT_NE(feedback, nullptr);
   PostMessageA(feedback, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(driver::WaitFor([&] { return !IsWindow(feedback); }, 5000));
+  ASSERT_TRUE(driver::WaitFor([&] { return !IsWindow(feedback); }, 30000));
   PostMessageA(about, WM_CLOSE, 0, 0);
-  ASSERT_TRUE(driver::WaitFor([&] { return !IsWindow(about); }, 5000));
+  ASSERT_TRUE(driver::WaitFor([&] { return !IsWindow(about); }, 30000));
   EXPECT_TRUE(program_.Running());
 }
 

@@ -147,10 +147,19 @@ std::string AsciiTempPath(std::string_view name) {
   return path;
 }
 
-DeployFile::DeployFile(std::string_view content) : path_(deploy::OverrideFile()) {
+DeployFile::DeployFile(std::string_view content) {
+  char temp[MAX_PATH + 1] = {};
+  GetTempPathA(sizeof temp, temp);
+  static int count = 0;
+  path_ = std::string(temp) + "deploy-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(count++) +
+          ".ini";
   test_support::WriteBytes(path_, content);
+  deploy::UseOverrideFile(path_);
 }
 
-DeployFile::~DeployFile() { DeleteFileA(path_.c_str()); }
+DeployFile::~DeployFile() {
+  deploy::UseOverrideFile({});
+  DeleteFileA(path_.c_str());
+}
 
 }  // namespace online_test

@@ -65,7 +65,9 @@ bool WaitUntil(F ready, DWORD ms = 3000) {
 // its environment cut short.
 std::string AsciiTempPath(std::string_view name);
 
-// "deploy.ini" beside the test program for the life of the object.
+// The deploy settings' override file, for the life of the object: a file of
+// this process's own, so that tests running side by side from one folder
+// never read each other's.
 class DeployFile {
  public:
   explicit DeployFile(std::string_view content);

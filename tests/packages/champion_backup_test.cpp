@@ -130,7 +130,9 @@ TEST_P(ChampionBackupRecoveryTest, StartFinishesOrUndoesIt) {
   // as in a killed process.
   auto* killed = new Move;
   ASSERT_TRUE(killed->Begin(game(), "ahri", c.purpose, "a.zip", /*wasMounted=*/true));
-  if (c.archiveThere) ASSERT_TRUE(WriteBytes(Skin("a.zip"), "PK"));
+  if (c.archiveThere) {
+    ASSERT_TRUE(WriteBytes(Skin("a.zip"), "PK"));
+  }
   ASSERT_TRUE(WriteBytes(MountList(), std::string("Aatrox.zip\r\n") + (c.listed ? "Skins\\a.zip" : "")));
   ASSERT_FALSE(FolderExists(Game(kAhri)));
 

@@ -92,7 +92,9 @@ TEST_P(ContentsCacheIdentityTest, AnIntactCopyOfTheSameSizeAndTimeIsAnotherFile)
   ASSERT_EQ(cache_.DamagedEntry(path), "DATA/Characters/Zed/zed.dds");
   // Later than the file system's clock step, as a player's second try is.
   Sleep(50);
-  if (!GetParam().inPlace) ASSERT_TRUE(DeleteFileA(path.c_str()));
+  if (!GetParam().inPlace) {
+    ASSERT_TRUE(DeleteFileA(path.c_str()));
+  }
   ASSERT_TRUE(test_support::WriteBytes(path, intact));
   ASSERT_TRUE(SetLastWrite(path, before.ftLastWriteTime));
   WIN32_FILE_ATTRIBUTE_DATA after;

@@ -234,4 +234,17 @@ TEST(GameFilesRecordTest, ReplaceBelowTakesOneFolderFromAWalk) {
                         {"Shaders\\s.fx", {99, 99}}}));
 }
 
+// One file the program wrote, taken in as it is now: changed where it was,
+// put in its place when new, gone when removed; the rest as it was.
+TEST(GameFilesRecordTest, SetFileTakesInOneFile) {
+  Record record = Make({{"Characters\\Ahri\\a.dds", {1, 1}}, {"Particles\\x.troybin", {2, 2}}});
+  ASSERT_TRUE(game_files::SetFile(record, "characters\\ahri\\A.DDS", FileState{5, 6}));
+  ASSERT_TRUE(game_files::SetFile(record, "Characters\\Zed\\z.dds", FileState{3, 3}));
+  ASSERT_TRUE(game_files::SetFile(record, "Particles\\x.troybin", std::nullopt));
+  ASSERT_TRUE(game_files::SetFile(record, "Particles\\never.troybin", std::nullopt));
+  EXPECT_EQ(record, Make({{"Characters\\Ahri\\a.dds", {5, 6}}, {"Characters\\Zed\\z.dds", {3, 3}}}));
+  EXPECT_FALSE(game_files::SetFile(record, "..\\outside.dds", FileState{1, 1}));
+  EXPECT_EQ(record.Size(), 2u);
+}
+
 }  // namespace

@@ -75,7 +75,9 @@ TEST_P(HeroRecordTest, FollowsThePackageFileThereNow) {
     ASSERT_TRUE(hero_record::Write(game(), "皮肤.zip", "九尾妖狐 - 阿狸"));
   }
   Sleep(50);  // a later copy, past the file system's clock step
-  if (c.deleteFirst) ASSERT_TRUE(DeleteFileA(path.c_str()));
+  if (c.deleteFirst) {
+    ASSERT_TRUE(DeleteFileA(path.c_str()));
+  }
   ASSERT_TRUE(test_packages::MakeZip(path, PackageEntries("DATA", c.newHero)));
   hero_discovery::FindMissing(game(), game_paths::ListedPackages(game()));
   EXPECT_EQ(HeroOf("皮肤.zip"), c.expected);

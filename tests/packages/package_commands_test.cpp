@@ -58,6 +58,45 @@ TEST_F(PackageCommandsTest, StartupClearsLeftoversAndTakesTheSnapshot) {
   EXPECT_TRUE(character_snapshot::HasSnapshotOf(game()));
 }
 
+// The game is updated: its sound tables change and a skin is added. At the
+// next start (or once the game has ended) the stock snapshot follows, so an
+// import that clears the champion's folder puts back the updated tables,
+// not the older version's. What the program wrote itself ("移至DATA" of a
+// package holding a table) is never taken for the game's.
+TEST_F(PackageCommandsTest, TheStockSnapshotFollowsAGameUpdateAndNotThePrograms) {
+  const std::string ahriTable = "Game\\DATA\\Characters\\Ahri\\Skins\\Base\\Sounds\\Ahri_Base_EventLookupTable.csv";
+  const std::string newTable = "Game\\DATA\\Characters\\Ahri\\Skins\\Skin09\\Sounds\\Ahri_Skin09_EventLookupTable.csv";
+  package_commands::Startup(ui_);
+  operation_queue::WaitIdle();
+  // The update, later than the file system's clock step.
+  Sleep(50);
+  ASSERT_TRUE(test_support::WriteBytes(Game(ahriTable), "ahri,updated,table"));
+  ASSERT_TRUE(test_support::MakeFolders(Game(newTable.substr(0, newTable.find_last_of('\\')))));
+  ASSERT_TRUE(test_support::WriteBytes(Game(newTable), "ahri,skin 9"));
+  package_commands::Startup(ui_);
+  operation_queue::WaitIdle();
+
+  package_commands::Drop(ui_, {MakePackage("a.zip", test_packages::PackageEntries("DATA", "Ahri")), {}});
+  operation_queue::WaitIdle();
+  EXPECT_TRUE(FileExists(Skin("a.zip")));
+  EXPECT_EQ(test_support::ReadBytes(Game(ahriTable)), "ahri,updated,table");
+  EXPECT_EQ(test_support::ReadBytes(Game(newTable)), "ahri,skin 9");
+
+  // A package's own table moved into DATA, then the game ends: the snapshot
+  // keeps the game's table, and the next delete puts that back.
+  std::vector<test_packages::ZipEntry> sound = {
+      {"DATA/Characters/Ahri/Skins/Base/Sounds/Ahri_Base_EventLookupTable.csv", "from a package"}};
+  ASSERT_TRUE(test_packages::MakeZip(Skin("sound.zip"), sound));
+  package_commands::MoveToData(ui_, "sound.zip");
+  package_commands::RunPendingJobs(ui_);
+  operation_queue::WaitIdle();
+  ASSERT_EQ(test_support::ReadBytes(Game(ahriTable)), "from a package");
+  package_commands::Delete(ui_, "a.zip");
+  operation_queue::WaitIdle();
+  EXPECT_FALSE(FileExists(Skin("a.zip")));
+  EXPECT_EQ(test_support::ReadBytes(Game(ahriTable)), "ahri,updated,table");
+}
+
 TEST_F(PackageCommandsTest, ShutdownEmptiesTheScratchFolderWhenIdle) {
   ASSERT_TRUE(test_support::WriteBytes(Scratch() + "\\left.txt", "x"));
   package_commands::Shutdown();

@@ -49,7 +49,21 @@ std::vector<packages::ConflictQuestion> FakeUi::conflicts() const {
 
 std::vector<std::string> FakeUi::statuses() const {
   std::lock_guard<std::mutex> hold(lock_);
-  return statuses_;
+  std::vector<std::string> results;
+  bool progress = false;
+  for (const std::string& status : statuses_) {
+    if (status.rfind("正在", 0) == 0) {
+      progress = true;
+      continue;
+    }
+    if (status.empty() && progress) {
+      progress = false;
+      continue;
+    }
+    progress = false;
+    results.push_back(status);
+  }
+  return results;
 }
 
 std::vector<Shown> FakeUi::shown() const {

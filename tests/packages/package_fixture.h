@@ -38,7 +38,9 @@ class FakeUi : public packages::PackageUi {
 
   std::vector<Shown> shown() const;
   int refreshes() const;
-  // Every passing text shown, and "" for each time it was cleared.
+  // Every passing text shown, and "" for each time it was cleared; how far
+  // an operation has come ("正在… 45%", and the clear that ends it) left
+  // out: whether it shows depends on how fast the machine is.
   std::vector<std::string> statuses() const;
   // The conflict questions the operations handed to the window.
   std::vector<packages::ConflictQuestion> conflicts() const;

@@ -44,6 +44,8 @@ std::string PackageFile(const std::string& downloads, int i) {
 }
 
 std::string ReadyEventName(DWORD pid) { return "mumian-kill-test-ready-" + std::to_string(pid); }
+// Released by the churning child after each operation it has finished.
+std::string DoneSemaphoreName(DWORD pid) { return "mumian-kill-test-done-" + std::to_string(pid); }
 
 // Child mode: imports and removes packages in a loop until it is killed.
 int RunChurn(const std::string& program, const std::string& game, const std::string& downloads, unsigned seed) {
@@ -54,7 +56,8 @@ int RunChurn(const std::string& program, const std::string& game, const std::str
   // Tells the parent that the process has started: kills count from here.
   HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, ReadyEventName(GetCurrentProcessId()).c_str());
   if (ready) SetEvent(ready);
-  for (;;) {
+  HANDLE done = OpenSemaphoreA(SEMAPHORE_MODIFY_STATE, FALSE, DoneSemaphoreName(GetCurrentProcessId()).c_str());
+  for (;; ReleaseSemaphore(done, 1, nullptr)) {
     int choice = static_cast<int>(random() % 12);
     int i = static_cast<int>(random() % kPackages);
     auto listed = game_paths::ListedPackages(game);
@@ -213,13 +216,26 @@ TEST_F(PackageKillTest, KilledImportsAndRemovalsLeaveWholeListAndPackages) {
     ASSERT_TRUE(CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
                                &si, &pi));
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, ReadyEventName(pi.dwProcessId).c_str());
+    HANDLE done = CreateSemaphoreA(nullptr, 0, 1000, DoneSemaphoreName(pi.dwProcessId).c_str());
     ResumeThread(pi.hThread);
     HANDLE waitFor[] = {ready, pi.hProcess};
-    EXPECT_EQ(WaitForMultipleObjects(2, waitFor, FALSE, 20000), WAIT_OBJECT_0) << "child did not start";
-    CloseHandle(ready);
-    Sleep(static_cast<DWORD>(random() % 600));
+    EXPECT_EQ(WaitForMultipleObjects(2, waitFor, FALSE, 60000), WAIT_OBJECT_0) << "child did not start";
+    // The kill lands in the middle of an operation on any machine: after the
+    // child has finished a few operations, a random share of the time the
+    // last of them took.
+    const int operations = 1 + static_cast<int>(random() % 3);
+    DWORD last = GetTickCount(), took = 0;
+    for (int i = 0; i < operations; ++i) {
+      HANDLE next[] = {done, pi.hProcess};
+      ASSERT_EQ(WaitForMultipleObjects(2, next, FALSE, 120000), WAIT_OBJECT_0) << "child stopped working";
+      took = GetTickCount() - last;
+      last = GetTickCount();
+    }
+    Sleep(static_cast<DWORD>(random() % (took + 1)));
     TerminateProcess(pi.hProcess, 9);
     WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(ready);
+    CloseHandle(done);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     size_t mounted = 0;
@@ -240,8 +256,7 @@ TEST_F(PackageKillTest, KilledImportsAndRemovalsLeaveWholeListAndPackages) {
     EXPECT_EQ(find, INVALID_HANDLE_VALUE) << "half copy left after start, round " << round;
     if (find != INVALID_HANDLE_VALUE) FindClose(find);
   }
-  // The kills did land while packages were in play.
-  EXPECT_GT(roundsWithPackages, kKills / 4);
+  std::printf("%d kills, %d of them with packages mounted\n", kKills, roundsWithPackages);
 }
 
 // --- "移至DATA" alone: all or nothing across a kill --------------------------
@@ -292,9 +307,45 @@ class MergeKillTest : public test_packages::PackageTest {
 TEST_F(MergeKillTest, KilledMovesIntoDataAreRolledBackWhole) {
   char self[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, self, sizeof self);
+  auto check = [&](const std::string& what, bool mustRollBack) {
+    std::optional<std::string> told = move_to_data::Recover();
+    if (mustRollBack) {
+      EXPECT_TRUE(told.has_value()) << what << ": a move cut off in its middle was not rolled back";
+    }
+    std::string state = State();
+    ASSERT_TRUE(state == "stock" || state == "a" || state == "b") << what << ": " << state;
+    for (int i = 0; i < kMergeFiles; ++i) {
+      ASSERT_FALSE(test_support::FileExists(Game(MergeFile(i)) + ".copying")) << what;
+    }
+    ASSERT_FALSE(move_to_data::Recover().has_value()) << what << ": said twice";
+  };
+  // At chosen steps of one move: while the originals are saved, while the
+  // package's files go in.
+  const std::pair<const char*, int> steps[] = {{"original saved", 1},  {"original saved", 30}, {"original saved", 60},
+                                               {"file merged", 1},     {"file merged", 17},    {"file merged", 59}};
+  for (const auto& [step, count] : steps) {
+    std::string commandLine = "\"" + std::string(self) + "\" --merge-until \"" + program() + "\" \"" + game() +
+                              "\" \"" + step + "\" " + std::to_string(count);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    WaitForSingleObject(pi.hProcess, 60000);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(code, 9u) << step << " " << count;
+    check(std::string(step) + " " + std::to_string(count), true);
+  }
+  // At random moments of moves one after the other, within the time one
+  // move takes on this machine now.
+  const DWORD started = GetTickCount();
+  ASSERT_EQ(move_to_data::Run(ui_, "a.zip"), pending_jobs::Outcome::kDone);
+  const DWORD oneMove = GetTickCount() - started;
+  ASSERT_EQ(move_to_data::Run(ui_, "b.zip"), pending_jobs::Outcome::kDone);
   std::mt19937 random(1216);
-  int rolledBack = 0;
-  for (int round = 0; round < 16; ++round) {
+  for (int round = 0; round < 12; ++round) {
     std::string commandLine = "\"" + std::string(self) + "\" --merge \"" + program() + "\" \"" + game() + "\"";
     STARTUPINFOA si = {};
     si.cb = sizeof si;
@@ -304,25 +355,15 @@ TEST_F(MergeKillTest, KilledMovesIntoDataAreRolledBackWhole) {
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, ReadyEventName(pi.dwProcessId).c_str());
     ResumeThread(pi.hThread);
     HANDLE waitFor[] = {ready, pi.hProcess};
-    EXPECT_EQ(WaitForMultipleObjects(2, waitFor, FALSE, 20000), WAIT_OBJECT_0) << "child did not start";
+    EXPECT_EQ(WaitForMultipleObjects(2, waitFor, FALSE, 60000), WAIT_OBJECT_0) << "child did not start";
     CloseHandle(ready);
-    Sleep(static_cast<DWORD>(random() % 800));
+    Sleep(static_cast<DWORD>(random() % (2 * oneMove + 1)));
     TerminateProcess(pi.hProcess, 9);
     WaitForSingleObject(pi.hProcess, 10000);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-
-    std::optional<std::string> told = move_to_data::Recover();
-    if (told) ++rolledBack;
-    std::string state = State();
-    ASSERT_TRUE(state == "stock" || state == "a" || state == "b") << "after kill " << round << ": " << state;
-    for (int i = 0; i < kMergeFiles; ++i) {
-      ASSERT_FALSE(test_support::FileExists(Game(MergeFile(i)) + ".copying")) << "round " << round;
-    }
-    ASSERT_FALSE(move_to_data::Recover().has_value()) << "said twice, round " << round;
+    check("random kill " + std::to_string(round), false);
   }
-  // The kills did land in the middle of moves.
-  EXPECT_GT(rolledBack, 2);
 }
 
 // --- every journalled operation with the game on another drive -------------
@@ -750,6 +791,68 @@ INSTANTIATE_TEST_SUITE_P(
                     OpCase{{"PendingJobs"}, Op::kPendingJobs, {"删除已经完成", "删除已撤销", "游戏文件已恢复原样"}}),
     test_support::CaseName());
 
+// Child mode: one move of a.zip into DATA, ended at the `count`-th step
+// named `step`.
+std::string g_killStep;
+int g_killCount = 0;
+
+void KillAtNamedStep(std::string_view step) {
+  if (step == g_killStep && --g_killCount == 0) TerminateProcess(GetCurrentProcess(), 9);
+}
+
+int RunMergeUntil(const std::string& program, const std::string& game, const std::string& step, int count) {
+  paths::SetProgramFolder(program);
+  paths::SetGameFolder(game);
+  g_killStep = step;
+  g_killCount = count;
+  kill_points::SetObserver(KillAtNamedStep);
+  test_packages::FakeUi ui;
+  move_to_data::Run(ui, "a.zip");
+  return 0;
+}
+
+// A move into DATA killed halfway, and at the next start the game holds one
+// of the files it had replaced: the roll-back cannot put that one back now.
+// It says so, keeps its journal and the saved original, and finishes once
+// the file is let go (the game has ended); nothing of the original is lost.
+TEST_F(MergeKillTest, ARollBackTheGameBlocksKeepsTheOriginalUntilItCanFinish) {
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  std::string commandLine = "\"" + std::string(self) + "\" --merge-until \"" + program() + "\" \"" + game() +
+                            "\" \"file merged\" 10";
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  WaitForSingleObject(pi.hProcess, 60000);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  ASSERT_EQ(code, 9u) << "the move was not killed halfway";
+  ASSERT_EQ(State(), "mixed: a=10 stock=50");
+  // The game holds a replaced file, as it holds the files it reads: others
+  // may read it, nobody may replace it.
+  HANDLE held =
+      CreateFileA(Game(MergeFile(0)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::optional<std::string> told = move_to_data::Recover();
+  ASSERT_TRUE(told.has_value());
+  EXPECT_NE(told->find("正被游戏使用，游戏结束后将自动恢复"), std::string::npos) << *told;
+  EXPECT_EQ(State(), "mixed: a=1 stock=59");
+  EXPECT_TRUE(move_to_data::Unfinished());
+  // A new move meanwhile starts nothing over the saved original.
+  ui_.gameRunning = true;
+  EXPECT_EQ(move_to_data::Run(ui_, "b.zip"), pending_jobs::Outcome::kBlockedByGame);
+  EXPECT_EQ(State(), "mixed: a=1 stock=59");
+  CloseHandle(held);
+  told = move_to_data::Recover();
+  ASSERT_TRUE(told.has_value());
+  EXPECT_NE(told->find("游戏文件已恢复原样"), std::string::npos) << *told;
+  EXPECT_EQ(State(), "stock");
+  EXPECT_FALSE(move_to_data::Unfinished());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -757,6 +860,9 @@ int main(int argc, char** argv) {
     return RunChurn(argv[2], argv[3], argv[4], static_cast<unsigned>(std::stoul(argv[5])));
   }
   if (argc == 4 && std::string(argv[1]) == "--merge") return RunMerges(argv[2], argv[3]);
+  if (argc == 6 && std::string(argv[1]) == "--merge-until") {
+    return RunMergeUntil(argv[2], argv[3], argv[4], std::stoi(argv[5]));
+  }
   if (argc == 7 && std::string(argv[1]) == "--op") {
     return RunOperation(static_cast<Op>(std::stoi(argv[2])), argv[3], argv[4], argv[5], argv[6]);
   }

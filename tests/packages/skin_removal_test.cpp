@@ -228,11 +228,12 @@ TEST_F(SkinRemovalTest, ImportThenRemoveLeavesTheGameAsItWasAndThePlayersFileInI
 // Without a Recycle Bin nothing is deleted for good unasked: one question
 // for one package, one for all of 全部删除 naming how many; a No keeps every
 // file and line, a Yes deletes them. No line is ever left for a missing
-// archive. (Under Wine the bin is missing when the desktop's data folder
-// lies below a plain file; read once per process, so set first.)
+// archive. (Run in a process started without a bin.)
 TEST_F(SkinRemovalTest, WithoutARecycleBinThePlayerIsAskedOnce) {
-  ASSERT_TRUE(test_support::WriteBytes(Outside("plain"), "x"));
-  SetEnvironmentVariableA("XDG_DATA_HOME", (Outside("plain") + "\\data").c_str());
+  if (!test_support::StartedWithoutRecycleBin()) {
+    EXPECT_EQ(test_support::RunThisTestWithoutRecycleBin(), 0);
+    return;
+  }
   AddPackage("a.zip", "九尾妖狐 - 阿狸");
   AddPackage("b.zip", "");
   auto before = GameFiles();

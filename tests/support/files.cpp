@@ -1,5 +1,7 @@
 #include "tests/support/files.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 
 #include "base/file_system.h"
@@ -101,6 +103,40 @@ std::string ToWindowsPath(std::string_view path) {
     if (c == '/') c = '\\';
   }
   return out;
+}
+
+namespace {
+constexpr const char* kWithoutBinMarker = "MUMIAN_TEST_WITHOUT_RECYCLE_BIN";
+}  // namespace
+
+bool StartedWithoutRecycleBin() { return GetEnvironmentVariableA(kWithoutBinMarker, nullptr, 0) > 0; }
+
+int RunThisTestWithoutRecycleBin() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  if (!test) return -1;
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  std::string commandLine = "\"" + std::string(self) + "\" --gtest_filter=" + test->test_suite_name() + "." + test->name();
+  // The child's environment: this one's, with the bin's folder where none
+  // can be, and the marker.
+  char saved[4096] = {};
+  const bool hadDataHome = GetEnvironmentVariableA("XDG_DATA_HOME", saved, sizeof saved) > 0;
+  SetEnvironmentVariableA("XDG_DATA_HOME", kNoRecycleBinDataHome);
+  SetEnvironmentVariableA(kWithoutBinMarker, "1");
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  const bool started =
+      CreateProcessA(self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi) != FALSE;
+  SetEnvironmentVariableA("XDG_DATA_HOME", hadDataHome ? saved : nullptr);
+  SetEnvironmentVariableA(kWithoutBinMarker, nullptr);
+  if (!started) return -1;
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return static_cast<int>(code);
 }
 
 }  // namespace test_support

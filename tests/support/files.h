@@ -40,6 +40,18 @@ inline constexpr const char* kSecondDrive = "D:\\";
 // on different volumes), tried with a file of its own.
 bool OnDifferentVolumes(const std::string& a, const std::string& b);
 
+// No Recycle Bin, as on a drive without one. Wine keeps the bin as the
+// desktop's trash, $XDG_DATA_HOME/Trash, and reads that variable (a Linux
+// path) when a process starts: below /dev/null, a device and not a
+// folder, no trash can ever be made, on any machine.
+inline constexpr const char* kNoRecycleBinDataHome = "/dev/null/mumian-no-recycle-bin";
+// Whether this process was started without a bin by RunThisTestWithoutRecycleBin.
+bool StartedWithoutRecycleBin();
+// Runs the current GoogleTest test again in a process of its own, started
+// without a bin (its output goes where this process's goes); that run's
+// exit code.
+int RunThisTestWithoutRecycleBin();
+
 // "/work/x" -> "Z:\work\x"; Windows paths pass unchanged.
 std::string ToWindowsPath(std::string_view path);
 

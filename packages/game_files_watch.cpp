@@ -1,0 +1,158 @@
+#include "packages/game_files_watch.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "base/atomic_file.h"
+#include "base/file_system.h"
+#include "base/folder_move.h"
+#include "base/folder_ops.h"
+#include "base/game_paths.h"
+#include "base/settings.h"
+#include "base/text.h"
+#include "base/win_handles.h"
+
+namespace game_files_watch {
+namespace {
+
+uint64_t Join(DWORD high, DWORD low) { return (static_cast<uint64_t>(high) << 32) | low; }
+
+bool ProgramsOwn(std::wstring_view name) {
+  const std::wstring staging = files::Widen(game_paths::kHeroStagingSuffix);
+  const std::wstring copying = files::Widen(folder_move::kCopyingSuffix);
+  auto endsWith = [&](const std::wstring& tail) {
+    return name.size() >= tail.size() && name.substr(name.size() - tail.size()) == tail;
+  };
+  return endsWith(staging) || endsWith(copying);
+}
+
+// One folder and everything below it. FindExInfoBasic skips the short
+// names and a large fetch asks the file system for many entries at once:
+// the walk costs little more than the listing itself.
+void WalkFolder(const std::wstring& folder, const std::string& relative, game_files::Builder& builder) {
+  WIN32_FIND_DATAW data;
+  win::UniqueFind find(FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                        nullptr, FIND_FIRST_EX_LARGE_FETCH));
+  if (!find) return;
+  do {
+    std::wstring_view name(data.cFileName);
+    if (name == L"." || name == L"..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+    const std::string narrow = files::Narrow(name);
+    const std::string child = relative.empty() ? narrow : relative + "\\" + narrow;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (!ProgramsOwn(name)) WalkFolder(folder + L"\\" + std::wstring(name), child, builder);
+      continue;
+    }
+    builder.Add(child, {Join(data.nFileSizeHigh, data.nFileSizeLow),
+                        Join(data.ftLastWriteTime.dwHighDateTime, data.ftLastWriteTime.dwLowDateTime)});
+  } while (FindNextFileW(find.get(), &data));
+}
+
+std::optional<game_files::Record> Load(const std::string& game) {
+  win::UniqueFile file(files::Open(RecordFile(game), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
+  if (!file) return std::nullopt;
+  std::string text;
+  LARGE_INTEGER size = {};
+  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > (256 << 20)) return std::nullopt;
+  text.resize(static_cast<size_t>(size.QuadPart));
+  DWORD got = 0;
+  if (!text.empty() && (!ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr) ||
+                        got != text.size())) {
+    return std::nullopt;
+  }
+  std::optional<game_files::Record> record = game_files::Parse(text);
+  // A record of another folder under this key is no record of this one.
+  if (record && !record->IsFor(game)) return std::nullopt;
+  return record;
+}
+
+bool Save(const std::string& game, const game_files::Record& record) {
+  const std::string path = RecordFile(game);
+  const std::string folder = path.substr(0, path.find_last_of('\\'));
+  return folder_ops::CreateFolderTree(folder) && atomic_file::Write(path, game_files::Serialize(record));
+}
+
+std::mutex g_lock;
+std::vector<std::pair<std::string, std::string>> g_changed;  // game folder, path below Game\DATA
+
+}  // namespace
+
+game_files::Record Walk(const std::string& game, std::string_view below) {
+  game_files::Builder builder(game);
+  std::string root = game_paths::DataFolder(game);
+  if (!below.empty()) root += "\\" + std::string(below);
+  WalkFolder(files::WidePath(root), std::string(below), builder);
+  return builder.Finish();
+}
+
+std::string RecordFile(std::string_view game) {
+  // The folder's name folded as Windows compares names, hashed (FNV-1a):
+  // one file per game folder, whatever its length or characters.
+  uint32_t hash = 2166136261u;
+  for (size_t at = 0; at < game.size(); at += text::CharLength(game, at)) {
+    for (size_t i = 0; i < text::CharLength(game, at); ++i) {
+      char c = game[at + i];
+      if (text::CharLength(game, at) == 1) c = text::FoldAscii(c);
+      hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, "%08x.txt", hash);
+  return settings::ConfigFolder() + "\\游戏文件记录\\" + name;
+}
+
+void Changed(std::string_view game, std::string_view relative) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_changed.emplace_back(std::string(game), std::string(relative));
+}
+
+void FoldInOwnChanges() {
+  std::vector<std::pair<std::string, std::string>> changed;
+  {
+    std::lock_guard<std::mutex> hold(g_lock);
+    changed.swap(g_changed);
+  }
+  // Per game folder, its record loaded and saved once.
+  while (!changed.empty()) {
+    const std::string game = changed.front().first;
+    std::optional<game_files::Record> record = Load(game);
+    for (auto it = changed.begin(); it != changed.end();) {
+      if (it->first != game) {
+        ++it;
+        continue;
+      }
+      if (record) {
+        const std::string& relative = it->second;
+        const std::string path = game_paths::DataFolder(game) + "\\" + relative;
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (files::AttributesEx(path, data) && !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+          game_files::SetFile(*record, relative,
+                              game_files::FileState{Join(data.nFileSizeHigh, data.nFileSizeLow),
+                                                    Join(data.ftLastWriteTime.dwHighDateTime,
+                                                         data.ftLastWriteTime.dwLowDateTime)});
+        } else {
+          // A folder now, or nothing: everything below it as it lies; a file
+          // that went leaves the record.
+          game_files::SetFile(*record, relative, std::nullopt);
+          game_files::ReplaceBelow(*record, relative, Walk(game, relative));
+        }
+      }
+      it = changed.erase(it);
+    }
+    if (record) Save(game, *record);
+  }
+}
+
+std::optional<game_files::Difference> Refresh(const std::string& game) {
+  std::optional<game_files::Record> before = Load(game);
+  game_files::Record now = Walk(game);
+  if (!Save(game, now) || !before) return std::nullopt;
+  return game_files::Diff(*before, now);
+}
+
+}  // namespace game_files_watch
