@@ -18,13 +18,14 @@
 #include "app/mount_check_window.h"
 #include "app/mount_set_choice_dialog.h"
 #include "app/mount_set_name_dialog.h"
+#include "app/package_questions.h"
+#include "app/program_ending.h"
 #include "app/skin_list_view.h"
 #include "app/startup_worker.h"
 #include "base/message_box.h"
 #include "base/clipboard.h"
 #include "base/diagnostic_log.h"
 #include "base/dpi.h"
-#include "base/file_system.h"
 #include "base/mount_list.h"
 #include "base/program_paths.h"
 #include "base/version.h"
@@ -34,7 +35,6 @@
 #include "base/win_handles.h"
 #include "desktop/game_process.h"
 #include "desktop/game_watcher.h"
-#include "desktop/self_restart.h"
 #include "desktop/single_instance.h"
 #include "desktop/tray_icon.h"
 #include "online/about_window.h"
@@ -44,10 +44,6 @@
 #include "packages/lost_mounts.h"
 #include "packages/mount_sets.h"
 #include "packages/operation_queue.h"
-#include "packages/batch_import.h"
-#include "packages/drop_text.h"
-#include "packages/mount_switch.h"
-#include "packages/package_import.h"
 #include "packages/package_ui.h"
 #include "packages/skin_switch.h"
 #include "packages/skin_removal.h"
@@ -64,11 +60,6 @@ constexpr int kPictureHeight = 223;
 
 constexpr DWORD kStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN | WS_VISIBLE | WS_DISABLED;
-
-// How long the end of the Windows session waits for a running operation.
-constexpr DWORD kSessionEndWaitMs = 20000;
-
-enum class Ending { kNone, kExit, kRestart };
 
 // State of the one main window, attached to it through GWLP_USERDATA.
 struct MainWindow {
@@ -93,15 +84,10 @@ struct MainWindow {
   std::string notice = "公告:";  // "公告:" + the Notice page's notice, once it has come
   std::string progress;          // shown in place of the notice while not empty
   std::vector<std::string> sets;  // the saved mount sets, as the 方案 menu shows them
-  // Packages the game took away that the player was asked about: not asked
-  // again while their answer is being carried out.
-  std::vector<std::string> lostAsked;
-  // How the program ends once the operations asked for have finished; kNone
-  // while it goes on. Set by 退出, a restart, a Yes to the update prompt or
-  // the end of the Windows session.
-  Ending ending = Ending::kNone;
-  bool blockingSessionEnd = false;  // a shutdown block reason is set
-  bool hiddenForEnding = false;     // the ending hid a window the player had shown
+  // Mounts the game took away that the player is being asked about.
+  package_questions::LostMounts lostMounts;
+  // How the program ends once the operations asked for have finished.
+  program_ending::Ending ending;
   // Whether the game runs, as the watcher last told (the status panel and
   // the tray tip show it); known once the watcher has reported.
   bool gameRunning = false;
@@ -184,7 +170,7 @@ bool RunsFromTemporaryFolder() {
 void OnTrayMouse(HWND window, UINT mouseMessage) {
   // While the program finishes what was asked before it ends, the window
   // stays hidden and its menu closed.
-  if (MainWindow* w = From(window); w && w->ending != Ending::kNone) return;
+  if (MainWindow* w = From(window); w && w->ending.UnderWay()) return;
   if (mouseMessage == WM_RBUTTONDOWN) {
     POINT cursor;
     GetCursorPos(&cursor);
@@ -380,13 +366,13 @@ void RefreshList(MainWindow& w) {
   if (changed) RedrawWindow(w.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
   // Asked later, by a message of its own: a box here would hold up this
   // refresh. Not while the program is ending.
-  if (w.ending == Ending::kNone && !lost_mounts::Find(paths::GameFolder()).empty()) {
+  if (!w.ending.UnderWay() && !lost_mounts::Find(paths::GameFolder()).empty()) {
     PostMessageA(w.hwnd, msg::kAskLostMounts, 0, 0);
   }
   // The heroes of packages without one, and the conflicts at the files the
   // game loads, are worked out on the operation worker, which refreshes the
   // list again when they change.
-  if (w.ending == Ending::kNone) package_commands::AfterRefresh(g_packageUi);
+  if (!w.ending.UnderWay()) package_commands::AfterRefresh(g_packageUi);
 }
 
 void SetSortMode(MainWindow& w, skin_list::SortMode mode) {
@@ -394,90 +380,6 @@ void SetSortMode(MainWindow& w, skin_list::SortMode mode) {
   CheckMenuRadioItem(w.menuBar, cmd::kSortNone, cmd::kSortDescending,
                      cmd::kSortNone + static_cast<int>(mode), MF_BYCOMMAND);
   RefreshList(w);
-}
-
-// The end of the program, once nothing is left to finish.
-void FinishEnding(MainWindow& w) {
-  if (w.blockingSessionEnd) {
-    ShutdownBlockReasonDestroy(w.hwnd);
-    w.blockingSessionEnd = false;
-  }
-  switch (w.ending) {
-    case Ending::kExit:
-      DestroyWindow(w.hwnd);
-      return;
-    case Ending::kRestart:
-      settings::WriteGameFolder("");
-      self_restart::Run();
-      // Still here: the restart could not start (the player has been told),
-      // and the program goes on as it was.
-      w.ending = Ending::kNone;
-      tray_icon::SetTip(TrayTip(w.gameRunning));
-      if (w.hiddenForEnding) {
-        w.hiddenForEnding = false;
-        CheckMenuItem(w.menuBar, cmd::kShowHide, MF_BYCOMMAND | MF_CHECKED);
-        ShowWindow(w.hwnd, SW_SHOW);
-      }
-      return;
-    case Ending::kNone:
-      return;
-  }
-}
-
-// 退出, a restart or the end of the session while operations run or wait:
-// the window goes away at once, and the program ends only once the running
-// operation and every one queued behind it have finished. Ending in the
-// middle of one (a half-merged "移至DATA", a champion folder moved aside)
-// would leave the game folder half changed, and the queued ones would
-// vanish without a word.
-void RequestEnding(MainWindow& w, Ending how) {
-  if (w.ending != Ending::kNone) {
-    if (how == Ending::kExit) w.ending = Ending::kExit;  // 退出 wins over a restart
-    return;
-  }
-  w.ending = how;
-  if (!operation_queue::Program().Busy()) {
-    FinishEnding(w);
-    return;
-  }
-  w.hiddenForEnding = IsWindowVisible(w.hwnd) != FALSE;
-  CheckMenuItem(w.menuBar, cmd::kShowHide, MF_BYCOMMAND | MF_UNCHECKED);
-  ShowWindow(w.hwnd, SW_HIDE);
-  tray_icon::SetTip(std::string(product::kName) + " 正在完成…");
-  HWND window = w.hwnd;
-  operation_queue::Program().NotifyWhenIdle([window] { PostMessageA(window, msg::kOperationsIdle, 0, 0); });
-}
-
-void OnOperationsIdle(MainWindow& w) {
-  if (w.ending == Ending::kNone) return;
-  // A question answered meanwhile (a drop's conflicts) may have queued more.
-  if (operation_queue::Program().Busy()) {
-    HWND window = w.hwnd;
-    operation_queue::Program().NotifyWhenIdle([window] { PostMessageA(window, msg::kOperationsIdle, 0, 0); });
-    return;
-  }
-  FinishEnding(w);
-}
-
-// Log-off or shut-down. With nothing running the program simply ends with
-// the session. Otherwise it asks Windows to wait, names what it is finishing
-// (Windows shows it on the shut-down screen), and ends once that is done.
-LRESULT OnQueryEndSession(MainWindow& w) {
-  if (!operation_queue::Program().Busy()) return TRUE;
-  std::string label = operation_queue::Program().RunningLabel();
-  std::wstring reason = files::Widen("木棉皮肤挂载器正在完成：" + (label.empty() ? std::string("皮肤包操作") : label));
-  w.blockingSessionEnd = ShutdownBlockReasonCreate(w.hwnd, reason.c_str()) != FALSE;
-  RequestEnding(w, Ending::kExit);
-  return FALSE;
-}
-
-// The session ends whatever was answered: the process is ended as soon as
-// this returns. Here alone the interface thread waits for the operation
-// worker, for a bounded time, because the alternative is the operation cut
-// off halfway (a start afterwards would still roll it back from its journal).
-void OnEndSession(MainWindow& w, bool ending) {
-  if (!ending) return;
-  operation_queue::Program().WaitIdleFor(kSessionEndWaitMs);
 }
 
 void ToggleShowHide(MainWindow& w) {
@@ -578,7 +480,7 @@ void OnRestoreHeroDataCommand(MainWindow& w) {
 
 void OnHeroBackupsListed(MainWindow& w, std::vector<champion_backup::Backup>* listed) {
   std::unique_ptr<std::vector<champion_backup::Backup>> owned(listed);
-  if (w.ending != Ending::kNone) return;
+  if (w.ending.UnderWay()) return;
   if (owned->empty()) {
     ui::ShowMessage(hero_backup_dialog::kNoBackups, MB_ICONINFORMATION);
     return;
@@ -591,7 +493,7 @@ void OnHeroBackupsListed(MainWindow& w, std::vector<champion_backup::Backup>* li
 void OnCommand(MainWindow& w, int id) {
   // While the program finishes before it ends, it takes no new work; only
   // 退出 still counts (it overrides a waiting restart).
-  if (w.ending != Ending::kNone && id != cmd::kExit) return;
+  if (w.ending.UnderWay() && id != cmd::kExit) return;
   if (id >= cmd::kFirstSet && id <= cmd::kLastSet) {
     OnSetCommand(w, id);
     return;
@@ -605,7 +507,7 @@ void OnCommand(MainWindow& w, int id) {
       ToggleShowHide(w);
       break;
     case cmd::kExit:
-      RequestEnding(w, Ending::kExit);
+      w.ending.Request(program_ending::How::kExit);
       break;
     case cmd::kRefresh:
       RefreshList(w);
@@ -620,7 +522,7 @@ void OnCommand(MainWindow& w, int id) {
       SetSortMode(w, skin_list::SortMode::kDescending);
       break;
     case cmd::kResetGameFolder:
-      RequestEnding(w, Ending::kRestart);
+      w.ending.Request(program_ending::How::kRestart);
       break;
     case cmd::kFeedback:
       feedback_window::ShowModal(w.hwnd);
@@ -749,51 +651,13 @@ void OnGameStateChanged(MainWindow& w, bool running) {
   w.gameStateKnown = true;
   w.gameRunning = running;
   ShowStatus(w);
-  if (w.ending == Ending::kNone) tray_icon::SetTip(TrayTip(running));
-  if (ended && w.ending == Ending::kNone) package_commands::RunPendingJobs(g_packageUi);
+  if (!w.ending.UnderWay()) tray_icon::SetTip(TrayTip(running));
+  if (ended && !w.ending.UnderWay()) package_commands::RunPendingJobs(g_packageUi);
 }
 
-// A drop would mount a second package of a champion: one question per
-// mounted package of it, then the drop goes back to the queue with the
-// answers.
 void OnAskConflicts(MainWindow& w, packages::ConflictQuestion* question) {
   std::unique_ptr<packages::ConflictQuestion> owned(question);
-  using Origin = packages::ConflictQuestion::Origin;
-  package_import::ConflictAnswers answers;
-  auto askOnce = [&](const std::string& text) {
-    if (ui::ShowMessage(text, MB_YESNO | MB_ICONQUESTION) == IDYES) answers.pause = owned->mountedSameHero;
-  };
-  switch (owned->origin) {
-    case Origin::kResume:
-      askOnce(mount_switch::ResumeConflictText(owned->pairs));
-      package_commands::ResumeAgain(g_packageUi, std::move(owned->subject), std::move(answers));
-      return;
-    case Origin::kApplySet:
-      askOnce(mount_switch::ResumeConflictText(owned->pairs));
-      package_commands::ApplySetAgain(g_packageUi, std::move(owned->subject), std::move(answers));
-      return;
-    case Origin::kDrop:
-      break;
-  }
-  if (drop_text::HoldsSeveralFiles(owned->droppedText)) {
-    // A batch: one question for every pair.
-    askOnce(batch_import::ConflictQuestionText(owned->pairs));
-  } else if (!owned->pairs.empty()) {
-    // One package: a question per package it fights with, mounted one first.
-    for (const packages::ConflictPair& pair : owned->pairs) {
-      if (ui::ShowMessage(package_import::ConflictQuestionText(pair), MB_YESNO | MB_ICONQUESTION) == IDYES &&
-          std::find(answers.pause.begin(), answers.pause.end(), pair.first) == answers.pause.end()) {
-        answers.pause.push_back(pair.first);
-      }
-    }
-  } else {
-    for (const std::string& mounted : owned->mountedSameHero) {
-      if (ui::ShowMessage(package_import::ConflictQuestionText(mounted), MB_YESNO | MB_ICONQUESTION) == IDYES) {
-        answers.pause.push_back(mounted);
-      }
-    }
-  }
-  package_commands::DropAgain(g_packageUi, std::move(owned->droppedText), std::move(answers));
+  package_questions::AskAboutConflicts(g_packageUi, std::move(*owned));
 }
 
 void OnSetsChanged(MainWindow& w) {
@@ -802,38 +666,13 @@ void OnSetsChanged(MainWindow& w) {
   DrawMenuBar(w.hwnd);
 }
 
-// The game rewrote the list and took mounts away: asked once, Yes puts them
-// back, No lets them go.
 void OnAskLostMounts(MainWindow& w) {
-  if (w.ending != Ending::kNone) return;
-  std::vector<std::string> lost;
-  for (std::string& package : lost_mounts::Find(paths::GameFolder())) {
-    if (std::find(w.lostAsked.begin(), w.lostAsked.end(), package) == w.lostAsked.end()) {
-      lost.push_back(std::move(package));
-    }
-  }
-  if (lost.empty()) return;
-  w.lostAsked.insert(w.lostAsked.end(), lost.begin(), lost.end());
-  // Once the answer has been carried out the names may be asked about
-  // again: the game's next update can take them away once more.
-  HWND window = w.hwnd;
-  auto done = [window, names = lost] {
-    auto* owned = new std::vector<std::string>(names);
-    if (!PostMessageA(window, msg::kLostMountsHandled, 0, reinterpret_cast<LPARAM>(owned))) delete owned;
-  };
-  if (ui::ShowMessage(lost_mounts::Question(lost), MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    package_commands::Remount(g_packageUi, std::move(lost), done);
-  } else {
-    package_commands::ForgetLostMounts(g_packageUi, std::move(lost), done);
-  }
+  if (!w.ending.UnderWay()) w.lostMounts.Ask(w.hwnd, g_packageUi);
 }
 
 void OnLostMountsHandled(MainWindow& w, std::vector<std::string>* handled) {
   std::unique_ptr<std::vector<std::string>> owned(handled);
-  for (const std::string& name : *owned) {
-    auto at = std::find(w.lostAsked.begin(), w.lostAsked.end(), name);
-    if (at != w.lostAsked.end()) w.lostAsked.erase(at);
-  }
+  w.lostMounts.Handled(*owned);
 }
 
 // For the test driver in another process, which cannot read a foreign menu
@@ -866,6 +705,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   switch (message) {
     case WM_CREATE:
       w->menuBar = GetMenu(hwnd);
+      w->ending.Attach(hwnd, w->menuBar, [w] { return TrayTip(w->gameRunning); });
       return OnCreate(*w) ? 0 : -1;
     case WM_COMMAND:
       OnCommand(*w, LOWORD(wParam));
@@ -912,7 +752,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       OnLostMountsHandled(*w, reinterpret_cast<std::vector<std::string>*>(lParam));
       return 0;
     case msg::kOperationsIdle:
-      OnOperationsIdle(*w);
+      w->ending.OnOperationsIdle();
       return 0;
     case msg::kGameStateChanged:
       OnGameStateChanged(*w, wParam != 0);
@@ -927,9 +767,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       OnHeroBackupsListed(*w, reinterpret_cast<std::vector<champion_backup::Backup>*>(lParam));
       return 0;
     case WM_QUERYENDSESSION:
-      return OnQueryEndSession(*w);
+      return w->ending.OnQueryEndSession();
     case WM_ENDSESSION:
-      OnEndSession(*w, wParam != FALSE);
+      w->ending.OnEndSession(wParam != FALSE);
       return 0;
     case msg::kTestQueryMenuCheck:
       return OnTestQueryMenuCheck(*w, static_cast<int>(wParam));
