@@ -15,9 +15,12 @@ cd "$repo"
 
 bash scripts/setup.sh >/dev/null
 
-commit=$(git rev-parse HEAD)
-commit_time=$(git log -1 --format=%ct HEAD)
-if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+# Tools whose output is read here run under LC_ALL=C: under a Chinese
+# locale objdump says "文件格式 pei-i386". The zip's bytes depend on neither
+# the locale nor the time zone (release_zip.py takes the commit time in UTC).
+commit=$(LC_ALL=C git rev-parse HEAD)
+commit_time=$(LC_ALL=C git log -1 --format=%ct HEAD)
+if [ -n "$(LC_ALL=C git status --porcelain --untracked-files=no)" ]; then
   echo "release: note: uncommitted changes are left out; building $commit" >&2
 fi
 
@@ -36,7 +39,7 @@ cmake --build "$work/build" --target MumianSkinMounter --parallel 2 >"$work/buil
   || { tail -n 40 "$work/build.log" >&2; exit 1; }
 
 exe=$work/build/MumianSkinMounter.exe
-if ! objdump -f "$exe" | grep -q 'file format pei-i386'; then
+if ! LC_ALL=C objdump -f "$exe" | grep -q 'file format pei-i386'; then
   echo "release: $exe is not a 32-bit program" >&2
   exit 1
 fi
