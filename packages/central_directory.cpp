@@ -6,6 +6,7 @@
 
 #include "base/file_system.h"
 #include "base/win_handles.h"
+#include "packages/archive_entry_name.h"
 #include "packages/zip_archive.h"
 #include "packages/zip_directory.h"
 
@@ -52,16 +53,32 @@ package_contents::Contents Read(const std::string& path) {
   std::optional<std::vector<zip_directory::Entry>> entries = zip_directory::Parse(directory, at->entries);
   if (!entries) return builder.Finish(false);
   builder.Reserve(entries->size());
+  // The first file the game cannot read, as an import names it.
+  std::string unreadable;
+  uint16_t unreadableMethod = 0, unreadableFlags = 0;
   for (const zip_directory::Entry& entry : *entries) {
-    if (!entry.utf8) {
-      builder.Add(entry.name, entry.size, entry.crc);
-      continue;
+    std::string converted;
+    std::string_view name = entry.name;
+    bool convertible = true;
+    if (entry.utf8) {
+      convertible = zip_archive::NameInCodePage(std::string(entry.name), true, &converted) == zip_archive::EntryName::kOk;
+      name = converted;
     }
-    std::string name;
-    zip_archive::EntryName converted = zip_archive::NameInCodePage(std::string(entry.name), true, &name);
-    builder.Add(name, entry.size, entry.crc, converted == zip_archive::EntryName::kOk);
+    builder.Add(name, entry.size, entry.crc, convertible);
+    if (unreadable.empty() && zip_directory::StorageOf(entry.method, entry.flags) != zip_directory::Storage::kReadable) {
+      std::optional<archive_entry::Target> target = archive_entry::TargetOf(name);
+      if (!target || !target->folder) {
+        unreadable = std::string(name);
+        unreadableMethod = entry.method;
+        unreadableFlags = entry.flags;
+      }
+    }
   }
-  return builder.Finish(true);
+  package_contents::Contents contents = builder.Finish(true);
+  contents.firstUnreadableData = std::move(unreadable);
+  contents.unreadableMethod = unreadableMethod;
+  contents.unreadableFlags = unreadableFlags;
+  return contents;
 }
 
 }  // namespace central_directory

@@ -73,7 +73,9 @@ std::optional<std::vector<Entry>> Parse(std::string_view directory, uint64_t ent
     size_t whole = kRecordBytes + nameLength + extraLength + commentLength;
     if (directory.size() - at < whole) return std::nullopt;
     Entry entry;
-    entry.utf8 = (U16(directory, at + 8) & (1u << 11)) != 0;
+    entry.flags = U16(directory, at + 8);
+    entry.method = U16(directory, at + 10);
+    entry.utf8 = (entry.flags & (1u << 11)) != 0;
     entry.crc = U32(directory, at + 16);
     entry.size = U32(directory, at + 24);
     entry.name = directory.substr(at + kRecordBytes, nameLength);
@@ -98,6 +100,12 @@ std::optional<std::vector<Entry>> Parse(std::string_view directory, uint64_t ent
     at += whole;
   }
   return parsed;
+}
+
+Storage StorageOf(uint16_t method, uint16_t flags) {
+  if (flags & 1u) return Storage::kEncrypted;
+  if (method != kMethodStored && method != kMethodDeflated) return Storage::kUnsupportedMethod;
+  return Storage::kReadable;
 }
 
 }  // namespace zip_directory

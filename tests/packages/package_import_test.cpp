@@ -158,6 +158,26 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused("emoji.zip", archive_extraction::Outcome::kNameNotGbk, "DATA/Characters/Ahri/??.dds")}),
     test_support::CaseName());
 
+// A whole package the game cannot read: downloading it again would give
+// the same file, so the box says how to pack it instead.
+class UnreadableDataImport : public test_packages::PackageTest,
+                             public testing::WithParamInterface<test_packages::UnreadableKind> {};
+
+TEST_P(UnreadableDataImport, IsRefusedWithHowToPackIt) {
+  std::string path = MakePackage("packed.zip", test_packages::UnreadableEntries(GetParam(), "Ahri"));
+  auto before = GameFiles();
+  HandleDrop(ui_, path);
+  EXPECT_EQ(ui_.shown(), (std::vector<Shown>{{"皮肤包未导入。\r\n\r\n皮肤包：packed.zip\r\n文件：" +
+                                                   test_packages::UnreadableEntry("Ahri") + "\r\n原因：" + GetParam().words,
+                                               packages::kErrorBox}}));
+  EXPECT_EQ(ui_.refreshes(), 0);
+  EXPECT_EQ(GameFiles(), before);
+  EXPECT_EQ(ScratchEntries(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableDataImport, testing::ValuesIn(test_packages::kUnreadableKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PackageImportTest, SecondDropOfTheSamePackageIsRefused) {
   std::string path = MakePackage("a.zip", PackageEntries("DATA", "Ahri"));
   HandleDrop(ui_, path);

@@ -32,6 +32,8 @@ struct Record {
   uint32_t crc = 0;
   bool utf8 = false;
   std::string extra;
+  uint16_t method = 8;
+  uint16_t flags = 0;
 };
 
 std::string Directory(const std::vector<Record>& records) {
@@ -40,8 +42,8 @@ std::string Directory(const std::vector<Record>& records) {
     Put32(out, 0x02014b50);
     Put16(out, 20);
     Put16(out, 20);
-    Put16(out, r.utf8 ? 1u << 11 : 0);
-    Put16(out, 0);
+    Put16(out, r.flags | (r.utf8 ? 1u << 11 : 0));
+    Put16(out, r.method);
     Put32(out, 0);
     Put32(out, r.crc);
     Put32(out, r.size);
@@ -81,7 +83,7 @@ std::string Archive(const std::string& front, const std::string& directory, size
 
 TEST(ZipDirectory, FindsAndReadsTheRecords) {
   std::string directory = Directory({{"DATA/a.dds", 10, 0xAABBCCDD, false, ""},
-                                     {"\xE9\x98\xBF.dds", 3, 7, true, "\x55\x54\x05\x00\x01\x00\x00\x00\x00"}});
+                                     {"\xE9\x98\xBF.dds", 3, 7, true, "\x55\x54\x05\x00\x01\x00\x00\x00\x00", 99, 1}});
   std::string archive = Archive(std::string(100, 'L'), directory, 2);
   auto at = Locate(archive, archive.size());
   ASSERT_TRUE(at);
@@ -95,9 +97,40 @@ TEST(ZipDirectory, FindsAndReadsTheRecords) {
   EXPECT_EQ((*entries)[0].size, 10u);
   EXPECT_EQ((*entries)[0].crc, 0xAABBCCDDu);
   EXPECT_FALSE((*entries)[0].utf8);
+  EXPECT_EQ((*entries)[0].method, 8u);
+  EXPECT_EQ((*entries)[0].flags, 0u);
   EXPECT_EQ((*entries)[1].name, "\xE9\x98\xBF.dds");
   EXPECT_TRUE((*entries)[1].utf8);
+  EXPECT_EQ((*entries)[1].method, 99u);
+  EXPECT_EQ((*entries)[1].flags, 1u | 1u << 11);
 }
+
+struct StorageCase : test_support::NamedCase {
+  uint16_t method;
+  uint16_t flags;
+  zip_directory::Storage storage;
+};
+
+class ZipDirectoryStorage : public testing::TestWithParam<StorageCase> {};
+
+TEST_P(ZipDirectoryStorage, OnlyStoredAndDeflatedWithoutAPassword) {
+  EXPECT_EQ(zip_directory::StorageOf(GetParam().method, GetParam().flags), GetParam().storage);
+}
+
+using zip_directory::Storage;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZipDirectoryStorage,
+    testing::Values(StorageCase{{"stored"}, 0, 0, Storage::kReadable},
+                    // Bits that say how it was deflated, and the UTF-8 name bit.
+                    StorageCase{{"deflated_with_other_bits"}, 8, 2 | 4 | 8 | 1 << 11, Storage::kReadable},
+                    StorageCase{{"deflate64"}, 9, 0, Storage::kUnsupportedMethod},
+                    StorageCase{{"bzip2"}, 12, 0, Storage::kUnsupportedMethod},
+                    StorageCase{{"lzma"}, 14, 2, Storage::kUnsupportedMethod},
+                    StorageCase{{"ppmd"}, 98, 0, Storage::kUnsupportedMethod},
+                    StorageCase{{"zipcrypto"}, 8, 1, Storage::kEncrypted},
+                    StorageCase{{"zipcrypto_stored"}, 0, 1 | 8, Storage::kEncrypted},
+                    StorageCase{{"aes"}, 99, 1, Storage::kEncrypted}),
+    test_support::CaseName());
 
 struct LocateCase : test_support::NamedCase {
   std::string bytes;       // the whole file
