@@ -206,9 +206,10 @@ Outcome Extract(std::string_view archivePath, std::string_view destination, Writ
     return outcome;
   };
 
+  const bool makeFolders = writing != Writing::Nothing;
   std::string root(destination);
   while (root.size() > 3 && text::EndsWith(root, "\\")) root.pop_back();
-  if (!folder_ops::CreateFolderTree(root)) return fail(Outcome::kWriteFailed);
+  if (makeFolders && !folder_ops::CreateFolderTree(root)) return fail(Outcome::kWriteFailed);
 
   zip_archive::Reader archive = zip_archive::OpenForReading(std::string(archivePath));
   if (!archive) return fail(Outcome::kUnreadable);
@@ -238,7 +239,9 @@ Outcome Extract(std::string_view archivePath, std::string_view destination, Writ
     if (!target) return fail(Outcome::kUnsafeEntry, name);
     std::string full = root + "\\" + target->relativePath;
     if (target->folder) {
-      if (full != knownFolder && !folder_ops::CreateFolderTree(full)) return fail(Outcome::kWriteFailed, name);
+      if (makeFolders && full != knownFolder && !folder_ops::CreateFolderTree(full)) {
+        return fail(Outcome::kWriteFailed, name);
+      }
       knownFolder = full;
       continue;
     }
@@ -249,7 +252,7 @@ Outcome Extract(std::string_view archivePath, std::string_view destination, Writ
     point.compressed = info.compressed_size;
     point.uncompressed = info.uncompressed_size;
     std::string parent = ParentOf(full, root.size());
-    if (parent != knownFolder) {
+    if (makeFolders && parent != knownFolder) {
       if (!folder_ops::CreateFolderTree(parent)) return fail(Outcome::kWriteFailed, name);
       knownFolder = parent;
     }
@@ -261,7 +264,8 @@ Outcome Extract(std::string_view archivePath, std::string_view destination, Writ
       case Writing::WholeFiles:
         if (!SameFile(full, info, buffer)) outcome = WriteEntryWhole(archive.get(), full, buffer, point);
         break;
-      case Writing::FoldersOnly: {
+      case Writing::FoldersOnly:
+      case Writing::Nothing: {
         Data data = CopyEntryData(archive.get(), nullptr, buffer, point);
         if (data == Data::kChecksum) {
           if (firstChecksum.empty()) firstChecksum = name;

@@ -25,6 +25,10 @@ enum class Writing {
   // archive is still looked at, so that Failure can tell a package whose
   // only fault is that (Failure::checksumOnly).
   FoldersOnly,
+  // Nothing is made: each file's data is checked as FoldersOnly checks it
+  // (going on past CRC-32 failures). For reading back a copy of an archive
+  // that has been checked already; `destination` is not used.
+  Nothing,
 };
 
 enum class Outcome {

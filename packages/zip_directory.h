@@ -22,6 +22,13 @@ struct Location {
   uint64_t offset = 0;   // where the directory starts in the file
   uint64_t size = 0;     // its bytes
   uint64_t entries = 0;  // its records
+  // Bytes in front of the archive that its own offsets do not count: junk,
+  // or a self-extractor whose offsets were not adjusted. The directory's
+  // stated offset is then this much short of where it lies. 0 for a plain
+  // archive and for a self-extractor whose offsets count from the file's
+  // start; also 0 when the stated offset lies beyond the directory, which
+  // no reader can make sense of.
+  uint64_t prefix = 0;
 };
 
 // `tail`: the last tail.size() bytes of a file of `fileSize` bytes. The

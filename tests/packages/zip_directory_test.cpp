@@ -137,6 +137,7 @@ struct LocateCase : test_support::NamedCase {
   size_t tailFrom;         // where the tail handed over starts
   bool found;
   uint64_t offset;
+  uint64_t prefix = 0;     // bytes in front that the archive's offsets do not count
 };
 
 class ZipDirectoryLocate : public testing::TestWithParam<LocateCase> {};
@@ -147,12 +148,15 @@ TEST_P(ZipDirectoryLocate, FromTheTail) {
   ASSERT_EQ(at.has_value(), c.found);
   if (at) {
     EXPECT_EQ(at->offset, c.offset);
+    EXPECT_EQ(at->prefix, c.prefix);
   }
 }
 
 const std::string kOne = Directory({{"a", 1, 1, false, ""}});
 
-std::string Zip64Archive() {
+// `prefix` bytes put in front of an archive whose directory lies after
+// `front`, its offsets counting from the archive's own start.
+std::string Zip64Archive(const std::string& prefix = "") {
   std::string front(64, 'L');
   std::string out = front + kOne;
   std::string record;
@@ -171,7 +175,7 @@ std::string Zip64Archive() {
   Put32(locator, 0);
   Put64(locator, out.size());
   Put32(locator, 1);
-  return out + record + locator + End(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
+  return prefix + out + record + locator + End(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,8 +187,15 @@ INSTANTIATE_TEST_SUITE_P(
                     // Data in front (a self-extractor): the stated offset is
                     // off by it; the directory is where the end record says
                     // it ends.
-                    LocateCase{{"data_in_front"}, "SFX" + Archive("", kOne, 1), 0, true, 3},
+                    LocateCase{{"data_in_front"}, "SFX" + Archive("", kOne, 1), 0, true, 3, 3},
+                    // A self-extractor whose offsets count from the file's
+                    // start: nothing that the archive does not count.
+                    LocateCase{{"data_in_front_adjusted"}, Archive("SFX", kOne, 1), 0, true, 3, 0},
+                    // A stated offset beyond where the directory lies.
+                    LocateCase{{"offset_beyond_the_directory"},
+                               "LL" + kOne + End(1, kOne.size(), 10), 0, true, 2, 0},
                     LocateCase{{"zip64"}, Zip64Archive(), 0, true, 64},
+                    LocateCase{{"zip64_data_in_front"}, Zip64Archive(std::string(5, 'S')), 0, true, 69, 5},
                     LocateCase{{"cut_short"}, Archive("LL", kOne, 1).substr(0, 30), 0, false, 0},
                     LocateCase{{"no_end_record"}, std::string(200, 'x'), 0, false, 0},
                     LocateCase{{"directory_bigger_than_the_file"}, "L" + End(1, 500, 0), 0, false, 0}),

@@ -21,6 +21,11 @@ void Put16(std::string& b, size_t at, uint16_t v) {
   b[at] = static_cast<char>(v & 0xFF);
   b[at + 1] = static_cast<char>(v >> 8);
 }
+void Put32(std::string& b, size_t at, uint32_t v) {
+  Put16(b, at, static_cast<uint16_t>(v & 0xFFFF));
+  Put16(b, at + 2, static_cast<uint16_t>(v >> 16));
+}
+
 // minizip writes stored and deflated entries only: the stated methods go
 // into the local headers and the directory records afterwards.
 bool StateMethods(const std::string& path, const std::vector<ZipEntry>& entries) {
@@ -74,6 +79,21 @@ bool MakeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
   }
   ok = zipClose(zip, nullptr) == ZIP_OK && ok;
   return ok && (!stated || StateMethods(path, entries));
+}
+
+std::string WithPrefix(const std::string& archive, const std::string& prefix, bool adjusted) {
+  std::string bytes = archive;
+  size_t end = bytes.rfind("PK\x05\x06");
+  if (adjusted && end != std::string::npos && bytes.size() - end >= 22) {
+    const uint32_t shift = static_cast<uint32_t>(prefix.size());
+    size_t at = U32(bytes, end + 16);
+    for (uint16_t i = 0, count = U16(bytes, end + 10); i < count && at + 46 <= bytes.size(); ++i) {
+      Put32(bytes, at + 42, U32(bytes, at + 42) + shift);
+      at += 46 + U16(bytes, at + 28) + U16(bytes, at + 30) + U16(bytes, at + 32);
+    }
+    Put32(bytes, end + 16, U32(bytes, end + 16) + shift);
+  }
+  return prefix + bytes;
 }
 
 std::vector<ZipEntry> PackageEntries(const std::string& root, const std::string& hero, const std::string& marker) {

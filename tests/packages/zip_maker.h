@@ -23,6 +23,13 @@ struct ZipEntry {
 
 bool MakeZip(const std::string& path, const std::vector<ZipEntry>& entries);
 
+// The bytes of `archive` (a whole ZIP file, without ZIP64 records or a
+// comment) with `prefix` put in front. `adjusted`: its offsets then count
+// from the new file's start, as `zip -A` leaves a self-extractor; else they
+// still count from the archive's own start, as when a stub and an archive
+// are only joined.
+std::string WithPrefix(const std::string& archive, const std::string& prefix, bool adjusted);
+
 // A package with one small file below `root` + "/Characters/" + hero + "/".
 std::vector<ZipEntry> PackageEntries(const std::string& root, const std::string& hero,
                                      const std::string& marker = "skin");
