@@ -31,11 +31,13 @@ work=$repo/build/release
 rm -rf "$work"
 mkdir -p "$work/src"
 git archive --format=tar "$commit" | tar -x -C "$work/src"
-cmake -S "$work/src" -B "$work/build" -G Ninja \
+# The build too: the linker writes its maps, which check_release.py reads,
+# in the locale's words.
+LC_ALL=C cmake -S "$work/src" -B "$work/build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/toolchain-mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DMUMIAN_TESTS=OFF -DMUMIAN_RELEASE=ON -DMUMIAN_DEPS_DIR="$(realpath "$repo/.deps")" \
   "$@" >"$work/configure.log"
-cmake --build "$work/build" --target MumianSkinMounter --parallel 2 >"$work/build.log" \
+LC_ALL=C cmake --build "$work/build" --target MumianSkinMounter --parallel 2 >"$work/build.log" \
   || { tail -n 40 "$work/build.log" >&2; exit 1; }
 
 exe=$work/build/MumianSkinMounter.exe
