@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "base/diagnostic_log.h"
 #include "base/diagnostic_text.h"
@@ -38,16 +40,26 @@ int ScreenDpi() {
   return dpi;
 }
 
-// The profile folder's own name (C:\Users\<this>), which usually is the
-// player's name.
-std::string ProfileName() {
-  wchar_t profile[MAX_PATH] = {};
-  DWORD n = GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  std::wstring path(profile, n);
+// The last folder name of a path.
+std::string LastName(std::wstring path) {
   while (!path.empty() && path.back() == L'\\') path.pop_back();
   size_t slash = path.find_last_of(L'\\');
   return files::Narrow(slash == std::wstring::npos ? path : path.substr(slash + 1));
+}
+
+// The profile folder's own name (C:\Users\<this>), which usually is the
+// player's name, and its 8.3 short form as the system gives it (Windows
+// makes "ZHANGS~1"; Wine hashes, and writes "_" for Chinese characters):
+// a path stored short holds that instead.
+std::vector<std::string> ProfileNames() {
+  wchar_t profile[MAX_PATH] = {};
+  DWORD n = GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  std::vector<std::string> names{LastName(std::wstring(profile, n))};
+  wchar_t shortPath[MAX_PATH] = {};
+  DWORD s = GetShortPathNameW(profile, shortPath, MAX_PATH);
+  if (s > 0 && s < MAX_PATH) names.push_back(LastName(std::wstring(shortPath, s)));
+  return names;
 }
 
 }  // namespace
@@ -64,14 +76,15 @@ std::string Text() {
   text += "Windows：" + WindowsVersion() + "\r\n";
   text += "ANSI 代码页：" + std::to_string(GetACP()) + "\r\n";
   text += "DPI：" + std::to_string(ScreenDpi()) + "\r\n";
+  const std::vector<std::string> profileNames = ProfileNames();
   std::string game = paths::GameFolder();
-  text += "游戏路径：" + (game.empty() ? std::string("（未设置）") : diagnostic_text::MaskUserName(game, ProfileName())) +
-          "\r\n";
+  text += "游戏路径：" +
+          (game.empty() ? std::string("（未设置）") : diagnostic_text::MaskUserName(game, profileNames)) + "\r\n";
   text += "皮肤包：" + std::to_string(g_packages.load()) + " 个，挂载 " + std::to_string(g_mounted.load()) + " 个，冲突 " +
           std::to_string(g_inConflict.load()) + " 个\r\n";
   text += "最近的操作记录：\r\n";
   for (const std::string& line : diagnostic_log::LastLines(50)) {
-    text += diagnostic_text::MaskUserName(line, ProfileName()) + "\r\n";
+    text += diagnostic_text::MaskUserName(line, profileNames) + "\r\n";
   }
   return text;
 }

@@ -1,6 +1,7 @@
 #include "base/atomic_file.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "base/diagnostic_log.h"
 #include "base/file_system.h"
@@ -93,6 +94,39 @@ bool Copy(const std::string& from, const std::string& target, std::string_view s
   // A copy cut short (a full disk another drive reports late, a source that
   // shrank meanwhile) never gets the final name.
   if (files::Size(temporary) != files::Size(from)) {
+    files::Delete(temporary);
+    return false;
+  }
+  return Commit(temporary, target);
+}
+
+bool CopyTail(const std::string& from, uint64_t skip, const std::string& target, std::string_view suffix,
+              const CopyProgress& progress, const CopyCheck& check) {
+  std::string temporary = target + std::string(suffix);
+  files::SetAttributes(temporary, FILE_ATTRIBUTE_NORMAL);
+  bool ok = false;
+  {
+    win::UniqueFile source(files::Open(from, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
+    win::UniqueFile copy(files::Open(temporary, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+    LARGE_INTEGER size, at;
+    at.QuadPart = static_cast<LONGLONG>(skip);
+    ok = source && copy && GetFileSizeEx(source.get(), &size) && static_cast<uint64_t>(size.QuadPart) >= skip &&
+         SetFilePointerEx(source.get(), at, nullptr, FILE_BEGIN);
+    const uint64_t total = ok ? static_cast<uint64_t>(size.QuadPart) - skip : 0;
+    std::vector<char> buffer(1u << 20);
+    uint64_t done = 0;
+    while (ok && done < total) {
+      DWORD got = 0;
+      ok = ReadFile(source.get(), buffer.data(), static_cast<DWORD>(std::min<uint64_t>(buffer.size(), total - done)),
+                    &got, nullptr) &&
+           got > 0 && WriteAll(copy.get(), std::string_view(buffer.data(), got));
+      done += got;
+      if (ok && progress) progress(done, total);
+    }
+    if (!ok) diagnostic_log::NoteError(GetLastError());
+    ok = copy.Reset() && ok;
+  }
+  if (!ok || (check && !check(temporary))) {
     files::Delete(temporary);
     return false;
   }

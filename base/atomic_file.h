@@ -38,4 +38,13 @@ using CopyProgress = std::function<void(uint64_t done, uint64_t total)>;
 bool Copy(const std::string& from, const std::string& target, std::string_view suffix,
           const CopyProgress& progress = {});
 
+// Copies the bytes of `from` after its first `skip` to `target`, through
+// `target` + `suffix` as Copy does, `progress` hearing the bytes copied of
+// how many. `check`, when given, reads the finished temporary file (by its
+// path) before it takes `target`'s place: false refuses it, the temporary
+// is deleted and `target` stays as it was.
+using CopyCheck = std::function<bool(const std::string& temporary)>;
+bool CopyTail(const std::string& from, uint64_t skip, const std::string& target, std::string_view suffix,
+              const CopyProgress& progress = {}, const CopyCheck& check = {});
+
 }  // namespace atomic_file

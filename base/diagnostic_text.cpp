@@ -72,8 +72,13 @@ std::vector<std::string> LastLines(std::string_view log, size_t count) {
   return lines;
 }
 
-std::string MaskUserName(std::string_view path, std::string_view userName) {
-  if (userName.empty()) return std::string(path);
+std::string MaskUserName(std::string_view path, const std::vector<std::string>& userNames) {
+  auto isUser = [&userNames](std::string_view name) {
+    for (const std::string& user : userNames) {
+      if (!user.empty() && SameFolderName(name, user)) return true;
+    }
+    return false;
+  };
   std::string out;
   size_t start = 0;
   // Folder names end at a backslash that stands on a character boundary.
@@ -84,7 +89,7 @@ std::string MaskUserName(std::string_view path, std::string_view userName) {
       continue;
     }
     std::string_view name = path.substr(start, at - start);
-    out += SameFolderName(name, userName) ? std::string("<用户名>") : std::string(name);
+    out += isUser(name) ? std::string("<用户名>") : std::string(name);
     if (at < path.size()) out += '\\';
     start = at + 1;
     ++at;

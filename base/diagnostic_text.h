@@ -27,9 +27,12 @@ std::string Capped(std::string_view log, size_t cap);
 // The last `count` lines of a log (without their line breaks).
 std::vector<std::string> LastLines(std::string_view log, size_t count);
 
-// `path` with every folder named `userName` (letters compared without case,
-// whole folder names only) shown as "<用户名>": the user's profile folder
-// names the player, and the text is meant to be pasted in public.
-std::string MaskUserName(std::string_view path, std::string_view userName);
+// `path` with every folder named one of `userNames` (letters compared
+// without case, whole folder names only) shown as "<用户名>": the user's
+// profile folder names the player, and the text is meant to be pasted in
+// public. The names are the profile folder's own and its 8.3 short form
+// ("ZHANGS~1"), which a path stored short (a registry value, a program that
+// asked for the short form) holds in its place; empty ones are passed over.
+std::string MaskUserName(std::string_view path, const std::vector<std::string>& userNames);
 
 }  // namespace diagnostic_text

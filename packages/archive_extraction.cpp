@@ -9,12 +9,12 @@
 
 #include "base/atomic_file.h"
 #include "base/file_system.h"
-#include "base/file_system.h"
 #include "base/folder_ops.h"
 #include "base/text.h"
 #include "base/win_handles.h"
 #include "packages/archive_entry_name.h"
 #include "packages/zip_archive.h"
+#include "packages/zip_directory.h"
 
 namespace archive_extraction {
 namespace {
@@ -48,6 +48,29 @@ win::UniqueFile CreateReplacing(const std::string& path) {
   ClearReadOnly(path);
   return win::UniqueFile(
       files::Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL));
+}
+
+// Whether the game can read the current entry's data (its method and
+// password bit, as the central directory states them); kOk when it can.
+Outcome StorageOutcome(const unz_file_info64& info) {
+  switch (zip_directory::StorageOf(static_cast<uint16_t>(info.compression_method), static_cast<uint16_t>(info.flag))) {
+    case zip_directory::Storage::kReadable:
+      break;
+    case zip_directory::Storage::kUnsupportedMethod:
+      return Outcome::kUnsupportedMethod;
+    case zip_directory::Storage::kEncrypted:
+      return Outcome::kEncrypted;
+  }
+  return Outcome::kOk;
+}
+
+// The failure of an entry the game cannot read.
+Failure StorageFailure(Outcome outcome, std::string name, const unz_file_info64& info) {
+  Failure failure;
+  failure.outcome = outcome;
+  failure.entry = std::move(name);
+  if (outcome == Outcome::kUnsupportedMethod) failure.method = static_cast<uint16_t>(info.compression_method);
+  return failure;
 }
 
 // Where the work through the archive file stands, for a progress report:
@@ -183,9 +206,10 @@ Outcome Extract(std::string_view archivePath, std::string_view destination, Writ
     return outcome;
   };
 
+  const bool makeFolders = writing != Writing::Nothing;
   std::string root(destination);
   while (root.size() > 3 && text::EndsWith(root, "\\")) root.pop_back();
-  if (!folder_ops::CreateFolderTree(root)) return fail(Outcome::kWriteFailed);
+  if (makeFolders && !folder_ops::CreateFolderTree(root)) return fail(Outcome::kWriteFailed);
 
   zip_archive::Reader archive = zip_archive::OpenForReading(std::string(archivePath));
   if (!archive) return fail(Outcome::kUnreadable);
@@ -215,14 +239,20 @@ Outcome Extract(std::string_view archivePath, std::string_view destination, Writ
     if (!target) return fail(Outcome::kUnsafeEntry, name);
     std::string full = root + "\\" + target->relativePath;
     if (target->folder) {
-      if (full != knownFolder && !folder_ops::CreateFolderTree(full)) return fail(Outcome::kWriteFailed, name);
+      if (makeFolders && full != knownFolder && !folder_ops::CreateFolderTree(full)) {
+        return fail(Outcome::kWriteFailed, name);
+      }
       knownFolder = full;
       continue;
+    }
+    if (Outcome storage = StorageOutcome(info); storage != Outcome::kOk) {
+      said = StorageFailure(storage, std::move(name), info);
+      return storage;
     }
     point.compressed = info.compressed_size;
     point.uncompressed = info.uncompressed_size;
     std::string parent = ParentOf(full, root.size());
-    if (parent != knownFolder) {
+    if (makeFolders && parent != knownFolder) {
       if (!folder_ops::CreateFolderTree(parent)) return fail(Outcome::kWriteFailed, name);
       knownFolder = parent;
     }
@@ -234,7 +264,8 @@ Outcome Extract(std::string_view archivePath, std::string_view destination, Writ
       case Writing::WholeFiles:
         if (!SameFile(full, info, buffer)) outcome = WriteEntryWhole(archive.get(), full, buffer, point);
         break;
-      case Writing::FoldersOnly: {
+      case Writing::FoldersOnly:
+      case Writing::Nothing: {
         Data data = CopyEntryData(archive.get(), nullptr, buffer, point);
         if (data == Data::kChecksum) {
           if (firstChecksum.empty()) firstChecksum = name;
@@ -274,6 +305,12 @@ Verification Verify(std::string_view archivePath, const std::function<bool(uint6
     unz_file_info64 info;
     if (ReadEntryName(archive.get(), &name, info) == Outcome::kUnreadable) {
       said.outcome = Outcome::kUnreadable;
+      return result;
+    }
+    // Folder entries hold no data; any other the game must be able to read.
+    std::optional<archive_entry::Target> target = archive_entry::TargetOf(name);
+    if (Outcome storage = StorageOutcome(info); storage != Outcome::kOk && !(target && target->folder)) {
+      said = StorageFailure(storage, std::move(name), info);
       return result;
     }
     point.compressed = info.compressed_size;

@@ -25,6 +25,10 @@ enum class Writing {
   // archive is still looked at, so that Failure can tell a package whose
   // only fault is that (Failure::checksumOnly).
   FoldersOnly,
+  // Nothing is made: each file's data is checked as FoldersOnly checks it
+  // (going on past CRC-32 failures). For reading back a copy of an archive
+  // that has been checked already; `destination` is not used.
+  Nothing,
 };
 
 enum class Outcome {
@@ -33,6 +37,10 @@ enum class Outcome {
   kDamaged,      // an entry's data fails its checksum, cannot be inflated, or ends early
   kUnsafeEntry,  // an entry would land outside the destination (archive_entry_name.h)
   kNameNotGbk,   // an entry's UTF-8 name holds characters code page 936 lacks
+  // An entry's data is whole as far as anyone can tell, yet the game cannot
+  // read it (zip_directory::StorageOf): checked before its data is read.
+  kUnsupportedMethod,  // compressed otherwise than stored or deflated
+  kEncrypted,          // behind a password
   kWriteFailed,  // a folder or file could not be written (disk full, path too long)
 };
 
@@ -58,6 +66,8 @@ struct Failure {
   // read to its end. Known only after Writing::FoldersOnly, which goes on
   // past such entries.
   bool checksumOnly = false;
+  // kUnsupportedMethod only: the entry's compression method.
+  uint16_t method = 0;
 };
 
 // `failure`, when given, receives what went wrong (outcome kOk on success).

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "base/atomic_file.h"
 #include "base/file_system.h"
 #include "base/folder_ops.h"
 #include "base/game_paths.h"
@@ -69,12 +68,14 @@ void Run(packages::PackageUi& ui, std::string_view droppedText, const package_im
   // Packages whose only fault is a wrong CRC-32 on some entries, with the
   // first such entry: the batch goes in only on the player's word.
   std::vector<std::pair<std::string, std::string>> damaged;
+  // What the check found of each package, for reading back its copy.
+  std::vector<archive_extraction::Failure> checked(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
     const std::string& item = items[i];
     std::string unpacked = scratch + "\\" + package_import::FileTitle(item);
     // One damaged or hostile package refuses the whole batch, the box
     // naming it and its first bad entry below the words players know.
-    archive_extraction::Failure failure;
+    archive_extraction::Failure& failure = checked[i];
     archive_extraction::Extract(item, unpacked, archive_extraction::Writing::FoldersOnly, share(i, 0), &failure);
     bool checksumOnly = failure.outcome == archive_extraction::Outcome::kDamaged && failure.checksumOnly;
     if (checksumOnly) damaged.emplace_back(package_import::PackageName(item), failure.entry);
@@ -146,8 +147,8 @@ void Run(packages::PackageUi& ui, std::string_view droppedText, const package_im
     scratch_folder::Reset();
   };
   for (; copied < items.size(); ++copied) {
-    if (!atomic_file::Copy(items[copied], game_paths::SkinPath(game, names[copied]), package_import::kCopySuffix,
-                           share(copied, 50))) {
+    if (!package_import::CopyIntoSkins(items[copied], game_paths::SkinPath(game, names[copied]), checked[copied],
+                                       share(copied, 50))) {
       takeBackCopies(package_import::kCopyFailed);
       return;
     }

@@ -6,6 +6,7 @@
 
 #include "base/file_system.h"
 #include "base/win_handles.h"
+#include "packages/archive_entry_name.h"
 #include "packages/zip_archive.h"
 #include "packages/zip_directory.h"
 
@@ -30,20 +31,39 @@ bool ReadAt(HANDLE file, uint64_t at, size_t count, std::string* bytes) {
   return true;
 }
 
+// Opens the archive at `path` as the game reads it: beside the game and
+// other readers.
+win::UniqueFile OpenShared(const std::string& path) {
+  return win::UniqueFile(
+      files::Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
+}
+
+// Where the directory of the open archive lies, from its end record.
+std::optional<zip_directory::Location> Locate(HANDLE file) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(file, &size)) return std::nullopt;
+  const uint64_t fileSize = static_cast<uint64_t>(size.QuadPart);
+  const uint64_t tailSize = std::min<uint64_t>(fileSize, zip_directory::kTailBytes);
+  std::string tail;
+  if (!ReadAt(file, fileSize - tailSize, static_cast<size_t>(tailSize), &tail)) return std::nullopt;
+  return zip_directory::Locate(tail, fileSize);
+}
+
 }  // namespace
+
+std::optional<uint64_t> BytesInFront(const std::string& path) {
+  win::UniqueFile file = OpenShared(path);
+  std::optional<zip_directory::Location> at = file ? Locate(file.get()) : std::nullopt;
+  if (!at) return std::nullopt;
+  return at->prefix;
+}
 
 package_contents::Contents Read(const std::string& path) {
   package_contents::Builder builder;
-  // Read as the game reads it: beside the game and other readers.
-  win::UniqueFile file(files::Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   OPEN_EXISTING));
-  LARGE_INTEGER size;
-  if (!file || !GetFileSizeEx(file.get(), &size)) return builder.Finish(false);
-  const uint64_t fileSize = static_cast<uint64_t>(size.QuadPart);
-  const uint64_t tailSize = std::min<uint64_t>(fileSize, zip_directory::kTailBytes);
-  std::string tail, directory;
-  if (!ReadAt(file.get(), fileSize - tailSize, static_cast<size_t>(tailSize), &tail)) return builder.Finish(false);
-  std::optional<zip_directory::Location> at = zip_directory::Locate(tail, fileSize);
+  win::UniqueFile file = OpenShared(path);
+  if (!file) return builder.Finish(false);
+  std::string directory;
+  std::optional<zip_directory::Location> at = Locate(file.get());
   // Millions of entries are no skin package: not read into memory.
   if (!at || at->size > kLargestDirectory ||
       !ReadAt(file.get(), at->offset, static_cast<size_t>(at->size), &directory)) {
@@ -52,16 +72,32 @@ package_contents::Contents Read(const std::string& path) {
   std::optional<std::vector<zip_directory::Entry>> entries = zip_directory::Parse(directory, at->entries);
   if (!entries) return builder.Finish(false);
   builder.Reserve(entries->size());
+  // The first file the game cannot read, as an import names it.
+  std::string unreadable;
+  uint16_t unreadableMethod = 0, unreadableFlags = 0;
   for (const zip_directory::Entry& entry : *entries) {
-    if (!entry.utf8) {
-      builder.Add(entry.name, entry.size, entry.crc);
-      continue;
+    std::string converted;
+    std::string_view name = entry.name;
+    bool convertible = true;
+    if (entry.utf8) {
+      convertible = zip_archive::NameInCodePage(std::string(entry.name), true, &converted) == zip_archive::EntryName::kOk;
+      name = converted;
     }
-    std::string name;
-    zip_archive::EntryName converted = zip_archive::NameInCodePage(std::string(entry.name), true, &name);
-    builder.Add(name, entry.size, entry.crc, converted == zip_archive::EntryName::kOk);
+    builder.Add(name, entry.size, entry.crc, convertible);
+    if (unreadable.empty() && zip_directory::StorageOf(entry.method, entry.flags) != zip_directory::Storage::kReadable) {
+      std::optional<archive_entry::Target> target = archive_entry::TargetOf(name);
+      if (!target || !target->folder) {
+        unreadable = std::string(name);
+        unreadableMethod = entry.method;
+        unreadableFlags = entry.flags;
+      }
+    }
   }
-  return builder.Finish(true);
+  package_contents::Contents contents = builder.Finish(true);
+  contents.firstUnreadableData = std::move(unreadable);
+  contents.unreadableMethod = unreadableMethod;
+  contents.unreadableFlags = unreadableFlags;
+  return contents;
 }
 
 }  // namespace central_directory

@@ -4,6 +4,8 @@
 // (zip_directory.h), none of its data decompressed.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "packages/package_contents.h"
@@ -14,5 +16,11 @@ namespace central_directory {
 // when the file is missing, is not a ZIP archive, or its directory breaks
 // off before its last entry.
 package_contents::Contents Read(const std::string& path);
+
+// The bytes in front of the archive at `path` that its own offsets do not
+// count (zip_directory::Location::prefix): 0 for a plain archive and for a
+// self-extractor whose offsets were adjusted; nothing when the file cannot
+// be read or holds no end record.
+std::optional<uint64_t> BytesInFront(const std::string& path);
 
 }  // namespace central_directory

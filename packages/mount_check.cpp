@@ -8,6 +8,8 @@
 #include "base/mount_list_text.h"
 #include "base/text.h"
 #include "packages/package_overlap.h"
+#include "packages/package_refusal.h"
+#include "packages/zip_directory.h"
 
 namespace mount_check {
 namespace {
@@ -84,6 +86,19 @@ std::vector<Finding> Check(const State& state) {
     readable.push_back({m.name, m.contents});
     if (!m.damagedEntry.empty()) {
       add(m.name, {m.name, Kind::kDamaged, "文件已损坏，请重新下载", "校验失败的文件：" + m.damagedEntry, Fix::kNone, {}});
+    }
+    if (!m.contents->firstUnreadableData.empty()) {
+      // In the words an import would refuse it with: downloading it again
+      // would not help.
+      archive_extraction::Failure failure;
+      failure.entry = m.contents->firstUnreadableData;
+      failure.method = m.contents->unreadableMethod;
+      failure.outcome = zip_directory::StorageOf(failure.method, m.contents->unreadableFlags) ==
+                                zip_directory::Storage::kEncrypted
+                            ? archive_extraction::Outcome::kEncrypted
+                            : archive_extraction::Outcome::kUnsupportedMethod;
+      add(m.name, {m.name, Kind::kUnsupportedData, package_refusal::Words(failure),
+                   "游戏无法读取的文件：" + failure.entry, Fix::kNone, {}});
     }
     if (m.contents->heroFolder.empty()) {
       add(m.name, {m.name, Kind::kNoCharacterFolder,

@@ -21,6 +21,7 @@ enum class Kind {
   kDuplicateLine,      // one package mounted by several lines (any letter case)
   kUnreadable,         // the archive's directory cannot be read
   kDamaged,            // entries fail their CRC-32
+  kUnsupportedData,    // entries compressed otherwise than stored or deflated, or behind a password
   kNoCharacterFolder,  // nothing under DATA\Characters: the game will not load it
   kSharedFiles,        // files at the same paths as another mounted package's, contents different
   kSameHero,           // another package of its champion is mounted

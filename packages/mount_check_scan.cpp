@@ -73,8 +73,12 @@ bool CheckData(const std::string& game, mount_check::State& state,
     archive_extraction::Verification verified = archive_extraction::Verify(
         path, [&](uint64_t done, uint64_t) { return !keepGoing || keepGoing(std::min(before + done, total), total); });
     if (verified.cancelled) return false;
-    // This read of the whole file replaces whatever was found before.
-    if (verified.failure.outcome != archive_extraction::Outcome::kOk) {
+    // This read of the whole file replaces whatever was found before. Data
+    // the game cannot read though it is whole is told from the directory at
+    // every check (mount_check::Kind::kUnsupportedData): it is no damage.
+    const archive_extraction::Outcome outcome = verified.failure.outcome;
+    if (outcome != archive_extraction::Outcome::kOk && outcome != archive_extraction::Outcome::kUnsupportedMethod &&
+        outcome != archive_extraction::Outcome::kEncrypted) {
       m.damagedEntry = verified.failure.entry.empty() ? std::string("（压缩包不完整）") : verified.failure.entry;
       contents_cache::Shared().NoteDamaged(path, m.damagedEntry);
     } else {

@@ -20,7 +20,8 @@ mount_check::State Read(const std::string& game);
 // Reads all data of every mounted package whose directory could be read
 // and checks each entry's CRC-32 and size; the first bad entry of a package
 // becomes its damagedEntry (and is noted in the cache, so that later checks
-// without this pass still show it). `keepGoing` hears the bytes worked
+// without this pass still show it). An entry the game cannot read (another
+// compression method, a password) is no damage: the directory tells it. `keepGoing` hears the bytes worked
 // through of all packages together, after every entry and every 256 KB of
 // data (keep it cheap: a window posts its progress at its own pace); when
 // it returns false the pass stops. False when it was stopped.

@@ -38,6 +38,13 @@ struct Contents {
   // code page 936 cannot hold; the first of them as stored.
   size_t unsafeEntries = 0;
   std::string firstUnsafeEntry;
+  // The first file entry whose data the game cannot read though it is
+  // whole: compressed otherwise than stored or deflated, or behind a
+  // password (zip_directory::StorageOf); its name in code page 936 and its
+  // record's method and general-purpose bits. Empty when there is none.
+  std::string firstUnreadableData;
+  uint16_t unreadableMethod = 0;
+  uint16_t unreadableFlags = 0;
 };
 
 // The path of an entry as the game looks it up, comparable between

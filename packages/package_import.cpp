@@ -16,6 +16,7 @@
 #include "base/text.h"
 #include "packages/archive_extraction.h"
 #include "packages/batch_import.h"
+#include "packages/central_directory.h"
 #include "packages/champion_backup.h"
 #include "packages/character_snapshot.h"
 #include "packages/content_conflicts.h"
@@ -131,6 +132,26 @@ std::string FirstSubfolder(std::string_view folder) {
   return {};
 }
 
+bool CopyIntoSkins(const std::string& path, const std::string& target, const archive_extraction::Failure& checked,
+                   const std::function<void(uint64_t done, uint64_t total)>& progress) {
+  std::optional<uint64_t> prefix = central_directory::BytesInFront(path);
+  if (!prefix || *prefix == 0) return atomic_file::Copy(path, target, kCopySuffix, progress);
+  // Half of the step for the copy, half for reading it back.
+  auto half = [&progress](uint64_t from) {
+    return [&progress, from](uint64_t done, uint64_t total) {
+      if (progress && total > 0) progress(from * total + done, 2 * total);
+    };
+  };
+  auto readBack = [&](const std::string& copy) {
+    if (central_directory::BytesInFront(copy) != uint64_t{0}) return false;
+    archive_extraction::Failure found;
+    archive_extraction::Extract(copy, {}, archive_extraction::Writing::Nothing, half(1), &found);
+    return found.outcome == checked.outcome && found.entry == checked.entry &&
+           found.checksumOnly == checked.checksumOnly;
+  };
+  return atomic_file::CopyTail(path, *prefix, target, kCopySuffix, half(0), readBack);
+}
+
 namespace {
 
 void RefuseIncompatible(PackageUi& ui) {
@@ -139,11 +160,13 @@ void RefuseIncompatible(PackageUi& ui) {
 }
 
 // The worker part: the package is unpacked into the scratch folder and holds
-// a Character folder.
-// `damagedEntry`: the first entry of a package whose only fault is a wrong
-// CRC-32, which goes in only on the player's word.
+// a Character folder. `checked`: what its check found, kOk or a package
+// whose only fault is a wrong CRC-32, which goes in only on the player's
+// word.
 void Import(PackageUi& ui, const std::string& path, const ConflictAnswers* answers,
-            progress_report::Report& report, const std::string& damagedEntry) {
+            progress_report::Report& report, const archive_extraction::Failure& checked) {
+  // The first entry of a package whose only fault is a wrong CRC-32.
+  const std::string& damagedEntry = checked.entry;
   const std::string game = paths::GameFolder();
   const std::string scratch = scratch_folder::Path();
   std::string characters = scratch + "\\Game\\DATA\\Characters";
@@ -179,7 +202,7 @@ void Import(PackageUi& ui, const std::string& path, const ConflictAnswers* answe
   }
   // The copy comes before anything of the game changes, so that a package
   // that cannot be copied changes nothing.
-  if (!atomic_file::Copy(path, target, kCopySuffix, report.Step(50, 100))) {
+  if (!CopyIntoSkins(path, target, checked, report.Step(50, 100))) {
     ui.Show(kCopyFailed, packages::kErrorBox);
     scratch_folder::Reset();
     return;
@@ -249,7 +272,7 @@ void ImportOne(PackageUi& ui, const std::string& path, const ConflictAnswers* an
     RefuseIncompatible(ui);
     return;
   }
-  Import(ui, path, answers, report, checksumOnly ? failure.entry : std::string());
+  Import(ui, path, answers, report, failure);
 }
 
 void HandleDrop(PackageUi& ui, std::string_view droppedText, const ConflictAnswers* answers) {

@@ -2,10 +2,13 @@
 // of a single package and its import.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "packages/archive_extraction.h"
 #include "packages/package_ui.h"
 
 namespace package_import {
@@ -57,6 +60,19 @@ std::vector<std::string> PausedBy(const ConflictAnswers* answers, const std::vec
 // this, and renamed when whole: a killed import never leaves a half-written
 // archive under a name the game or the list would use.
 inline constexpr std::string_view kCopySuffix = ".copying";
+
+// Copies a checked package into the Skins folder as `target`, through
+// `target` + kCopySuffix. An archive with bytes in front of it that its own
+// offsets do not count (junk, a self-extractor whose offsets were not
+// adjusted) is copied without them: minizip makes up for such bytes, 7-Zip
+// refuses the archive, and the game gets a plain ZIP archive whatever its
+// reader does. That copy is read back before it takes its name: its
+// directory must lie where its end record says, and its entries must check
+// out as those of the dropped file did (`checked`: kOk, or the first entry
+// of a package whose only fault is a wrong CRC-32). `progress` hears the
+// copy and the read-back as one step.
+bool CopyIntoSkins(const std::string& path, const std::string& target, const archive_extraction::Failure& checked,
+                   const std::function<void(uint64_t done, uint64_t total)>& progress = {});
 
 // The file name without its folder as GetFileTitleA gives it (without the
 // extension when the user's shell hides known ones); empty when it fails.

@@ -4,18 +4,38 @@ namespace package_refusal {
 
 using archive_extraction::Outcome;
 
-std::string_view Words(const archive_extraction::Failure& failure) {
+std::string MethodName(uint16_t method) {
+  switch (method) {
+    case 9:
+      return "Deflate64";
+    case 12:
+      return "BZip2";
+    case 14:
+      return "LZMA";
+    case 98:
+      return "PPMd";
+    default:
+      break;
+  }
+  return "方式 " + std::to_string(method);
+}
+
+std::string Words(const archive_extraction::Failure& failure) {
   switch (failure.outcome) {
     case Outcome::kDamaged:
       // Data that fails its check or cannot be inflated: a download that
       // went wrong, either way.
-      return kChecksumWords;
+      return std::string(kChecksumWords);
     case Outcome::kUnsafeEntry:
-      return kUnsafeNameWords;
+      return std::string(kUnsafeNameWords);
     case Outcome::kUnreadable:
-      return kCutShortWords;
+      return std::string(kCutShortWords);
     case Outcome::kNameNotGbk:
-      return kNameNotInCodePageWords;
+      return std::string(kNameNotInCodePageWords);
+    case Outcome::kUnsupportedMethod:
+      return "压缩方式不受游戏支持（" + MethodName(failure.method) + "），请用 ZIP 的“存储”或“Deflate”方式重新压缩后再导入";
+    case Outcome::kEncrypted:
+      return std::string(kPasswordWords);
     case Outcome::kOk:
     case Outcome::kWriteFailed:
       break;
@@ -26,7 +46,7 @@ std::string_view Words(const archive_extraction::Failure& failure) {
 std::string Detail(std::string_view package, const archive_extraction::Failure& failure) {
   std::string text = "皮肤包：" + std::string(package);
   if (!failure.entry.empty()) text += "\r\n文件：" + failure.entry;
-  text += "\r\n原因：" + std::string(Words(failure));
+  text += "\r\n原因：" + Words(failure);
   return text;
 }
 

@@ -3,6 +3,7 @@
 // on some entries, the question whether to import it all the same.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,13 +20,20 @@ inline constexpr std::string_view kCutShortWords = "压缩包不完整";
 // A UTF-8 name with characters code page 936 lacks: no sign of malice, yet
 // the file cannot be named on this system.
 inline constexpr std::string_view kNameNotInCodePageWords = "文件名含有本程序无法处理的字符";
+// Data the game cannot read, though whole: downloading again gives the same
+// file, so the words say how to pack it instead.
+inline constexpr std::string_view kPasswordWords = "皮肤包有密码，游戏无法读取，请解压后重新压缩（不设密码）再导入";
 
 // Question and box flags: Yes and No with the question icon, No the default.
 inline constexpr unsigned kImportAnywayFlags = packages::kQuestionBox | 0x100;  // MB_DEFBUTTON2
 
 // The cause of a failure in a player's words; empty for outcomes that are
 // not the package's fault (kOk, kWriteFailed).
-std::string_view Words(const archive_extraction::Failure& failure);
+std::string Words(const archive_extraction::Failure& failure);
+
+// A compression method as archivers name it in their choices ("BZip2",
+// "LZMA", ...), or "方式 <number>".
+std::string MethodName(uint16_t method);
 
 // "皮肤包：<package>\r\n文件：<entry>\r\n原因：<words>"; without the file line
 // when no entry is named.

@@ -18,6 +18,10 @@ uint16_t U16(std::string_view b, size_t at) {
 uint32_t U32(std::string_view b, size_t at) { return U16(b, at) | static_cast<uint32_t>(U16(b, at + 2)) << 16; }
 uint64_t U64(std::string_view b, size_t at) { return U32(b, at) | static_cast<uint64_t>(U32(b, at + 4)) << 32; }
 
+// The bytes in front of an archive whose directory lies at `offset` in the
+// file while the archive states `stated`.
+uint64_t PrefixOf(uint64_t offset, uint64_t stated) { return offset > stated ? offset - stated : 0; }
+
 // The ZIP64 end record before the end record at `end` (an offset in `tail`),
 // found through its locator; a location in file offsets.
 std::optional<Location> Zip64(std::string_view tail, size_t end, uint64_t tailStart) {
@@ -34,6 +38,7 @@ std::optional<Location> Zip64(std::string_view tail, size_t end, uint64_t tailSt
   uint64_t recordInFile = tailStart + record;
   if (at.size > recordInFile) return std::nullopt;
   at.offset = recordInFile - at.size;
+  at.prefix = PrefixOf(at.offset, U64(tail, record + 48));
   return at;
 }
 
@@ -53,6 +58,7 @@ std::optional<Location> Locate(std::string_view tail, uint64_t fileSize) {
     uint64_t endInFile = tailStart + end;
     if (at.size > endInFile) return std::nullopt;
     at.offset = endInFile - at.size;
+    at.prefix = PrefixOf(at.offset, offset);
     return at;
   }
   return std::nullopt;
@@ -73,7 +79,9 @@ std::optional<std::vector<Entry>> Parse(std::string_view directory, uint64_t ent
     size_t whole = kRecordBytes + nameLength + extraLength + commentLength;
     if (directory.size() - at < whole) return std::nullopt;
     Entry entry;
-    entry.utf8 = (U16(directory, at + 8) & (1u << 11)) != 0;
+    entry.flags = U16(directory, at + 8);
+    entry.method = U16(directory, at + 10);
+    entry.utf8 = (entry.flags & (1u << 11)) != 0;
     entry.crc = U32(directory, at + 16);
     entry.size = U32(directory, at + 24);
     entry.name = directory.substr(at + kRecordBytes, nameLength);
@@ -98,6 +106,12 @@ std::optional<std::vector<Entry>> Parse(std::string_view directory, uint64_t ent
     at += whole;
   }
   return parsed;
+}
+
+Storage StorageOf(uint16_t method, uint16_t flags) {
+  if (flags & 1u) return Storage::kEncrypted;
+  if (method != kMethodStored && method != kMethodDeflated) return Storage::kUnsupportedMethod;
+  return Storage::kReadable;
 }
 
 }  // namespace zip_directory

@@ -112,9 +112,11 @@ def import_problems(dlls):
 
 
 def objdump_for(exe):
+    # Untranslated: under a Chinese locale objdump would not say "DLL Name".
+    env = {**os.environ, "LC_ALL": "C"}
     for tool in ("i686-w64-mingw32-objdump", "objdump"):
         try:
-            return subprocess.run([tool, "-p", exe], check=True, capture_output=True, text=True).stdout
+            return subprocess.run([tool, "-p", exe], check=True, capture_output=True, text=True, env=env).stdout
         except (OSError, subprocess.CalledProcessError):
             continue
     raise SystemExit(f"check_release: cannot read the imports of {exe}")

@@ -15,9 +15,12 @@ cd "$repo"
 
 bash scripts/setup.sh >/dev/null
 
-commit=$(git rev-parse HEAD)
-commit_time=$(git log -1 --format=%ct HEAD)
-if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+# Tools whose output is read here run under LC_ALL=C: under a Chinese
+# locale objdump says "文件格式 pei-i386". The zip's bytes depend on neither
+# the locale nor the time zone (release_zip.py takes the commit time in UTC).
+commit=$(LC_ALL=C git rev-parse HEAD)
+commit_time=$(LC_ALL=C git log -1 --format=%ct HEAD)
+if [ -n "$(LC_ALL=C git status --porcelain --untracked-files=no)" ]; then
   echo "release: note: uncommitted changes are left out; building $commit" >&2
 fi
 
@@ -28,15 +31,17 @@ work=$repo/build/release
 rm -rf "$work"
 mkdir -p "$work/src"
 git archive --format=tar "$commit" | tar -x -C "$work/src"
-cmake -S "$work/src" -B "$work/build" -G Ninja \
+# The build too: the linker writes its maps, which check_release.py reads,
+# in the locale's words.
+LC_ALL=C cmake -S "$work/src" -B "$work/build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$work/src/cmake/toolchain-mingw-i686.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DMUMIAN_TESTS=OFF -DMUMIAN_RELEASE=ON -DMUMIAN_DEPS_DIR="$(realpath "$repo/.deps")" \
   "$@" >"$work/configure.log"
-cmake --build "$work/build" --target MumianSkinMounter --parallel 2 >"$work/build.log" \
+LC_ALL=C cmake --build "$work/build" --target MumianSkinMounter --parallel 2 >"$work/build.log" \
   || { tail -n 40 "$work/build.log" >&2; exit 1; }
 
 exe=$work/build/MumianSkinMounter.exe
-if ! objdump -f "$exe" | grep -q 'file format pei-i386'; then
+if ! LC_ALL=C objdump -f "$exe" | grep -q 'file format pei-i386'; then
   echo "release: $exe is not a 32-bit program" >&2
   exit 1
 fi

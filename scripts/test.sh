@@ -49,7 +49,7 @@ echo "== 32-bit Windows build (the release)"
 cmake -S . -B build/win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
   -DCMAKE_BUILD_TYPE=Release -DMUMIAN_TESTS=ON >"$logs/win32-configure.log"
 cmake --build build/win32
-if objdump -f build/win32/MumianSkinMounter.exe | grep -q 'file format pei-i386'; then
+if LC_ALL=C objdump -f build/win32/MumianSkinMounter.exe | grep -q 'file format pei-i386'; then
   echo "release: build/win32/MumianSkinMounter.exe is PE32"
 else
   echo "release: build/win32/MumianSkinMounter.exe is not PE32" >&2
@@ -71,7 +71,9 @@ bash scripts/wine-ctest-split.sh --32 "$logs/wine32-tests.parts" -LE release 2>&
 part_done "32-bit tests"
 
 echo "== release"
-{ bash scripts/release.sh && bash tests/release/run.sh; } 2>&1 | tee "$logs/release.log" || status=1
+# In the C locale and UTC; tests/release/run.sh makes its second release
+# under a Chinese locale and another time zone, for the same bytes.
+{ LC_ALL=C TZ=UTC bash scripts/release.sh && bash tests/release/run.sh; } 2>&1 | tee "$logs/release.log" || status=1
 part_done "release"
 
 echo "== fuzz targets"

@@ -36,4 +36,42 @@ TEST_F(AtomicFileTest, FailedCopyLeavesTargetAndNoTemporary) {
   EXPECT_FALSE(FileExists(to + ".copying"));
 }
 
+// A copy of a file's tail: the bytes after the skipped ones, read back by
+// the check under the temporary name before they take the target's place.
+TEST_F(AtomicFileTest, TailCopyIsCheckedBeforeItArrives) {
+  std::string from = Outside("source.zip");
+  std::string tail;
+  for (int i = 0; i < 300000; ++i) tail += static_cast<char>('a' + i % 26);  // more than one read
+  ASSERT_TRUE(WriteBytes(from, "skipped " + tail));
+  std::string to = Skin("a.zip");
+  for (bool accepted : {false, true}) {
+    SCOPED_TRACE(accepted ? "accepted" : "refused");
+    ASSERT_TRUE(WriteBytes(to, "older"));
+    std::string seen;
+    uint64_t last = 0, total = 0;
+    bool ok = atomic_file::CopyTail(
+        from, 8, to, ".copying",
+        [&](uint64_t done, uint64_t all) {
+          EXPECT_GE(done, last);
+          last = done;
+          total = all;
+        },
+        [&](const std::string& temporary) {
+          seen = ReadBytes(temporary);
+          EXPECT_EQ(temporary, to + ".copying");
+          return accepted;
+        });
+    EXPECT_EQ(ok, accepted);
+    EXPECT_EQ(seen, tail);
+    EXPECT_EQ(last, tail.size());
+    EXPECT_EQ(total, tail.size());
+    EXPECT_EQ(ReadBytes(to), accepted ? tail : "older");
+    EXPECT_FALSE(FileExists(to + ".copying"));
+  }
+  // More to skip than there is: nothing arrives.
+  EXPECT_FALSE(atomic_file::CopyTail(from, 1u << 20, to, ".copying"));
+  EXPECT_EQ(ReadBytes(to), tail);
+  EXPECT_FALSE(FileExists(to + ".copying"));
+}
+
 }  // namespace

@@ -38,12 +38,13 @@ struct MaskCase : test_support::NamedCase {
   const char* path;
   const char* user;
   const char* masked;
+  const char* shortForm = "";  // the profile folder's 8.3 name
 };
 
 class MaskTest : public testing::TestWithParam<MaskCase> {};
 
 TEST_P(MaskTest, OnlyWholeFolderNamesOfTheUserAreMasked) {
-  EXPECT_EQ(MaskUserName(GetParam().path, GetParam().user), GetParam().masked);
+  EXPECT_EQ(MaskUserName(GetParam().path, {GetParam().user, GetParam().shortForm}), GetParam().masked);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,7 +54,20 @@ INSTANTIATE_TEST_SUITE_P(
                     MaskCase{{"PartOfAName"}, "D:\\Bobby\\LOL", "Bob", "D:\\Bobby\\LOL"},
                     MaskCase{{"NoUser"}, "D:\\LOL", "", "D:\\LOL"},
                     // A GBK character (88 5C) that ends in the byte of "\": not a separator.
-                    MaskCase{{"TrailByteBackslash"}, "D:\\\x88\x5C\\LOL", "LOL", "D:\\\x88\x5C\\<用户名>"}),
+                    MaskCase{{"TrailByteBackslash"}, "D:\\\x88\x5C\\LOL", "LOL", "D:\\\x88\x5C\\<用户名>"},
+                    // A path stored in its short form, as Windows makes it,
+                    // and as Wine makes it of 张三丰 (a hash, "_" for each
+                    // Chinese character), in a text that holds both forms
+                    // as a log line may.
+                    MaskCase{{"ShortForm"}, "C:\\Users\\ZHANGS~1\\Games\\英雄联盟", "ZhangSanFeng",
+                             "C:\\Users\\<用户名>\\Games\\英雄联盟", "ZHANGS~1"},
+                    MaskCase{{"ShortFormAnyCase"}, "c:\\users\\zhangs~1\\LOL", "ZhangSanFeng",
+                             "c:\\users\\<用户名>\\LOL", "ZHANGS~1"},
+                    MaskCase{{"ChineseNameBothForms"}, "导入\tC:\\Users\\张三丰\\a.zip 与 C:\\Users\\___~~PTC\\b.zip\t完成",
+                             "张三丰", "导入\tC:\\Users\\<用户名>\\a.zip 与 C:\\Users\\<用户名>\\b.zip\t完成",
+                             "___~~PTC"},
+                    MaskCase{{"ShortFormPartOfAName"}, "D:\\ZHANGS~10\\LOL", "ZhangSanFeng", "D:\\ZHANGS~10\\LOL",
+                             "ZHANGS~1"}),
     test_support::CaseName());
 
 }  // namespace

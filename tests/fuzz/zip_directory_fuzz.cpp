@@ -1,6 +1,6 @@
 // A package's central directory, read from its bytes: whatever the bytes,
-// the location found lies inside the file, and every record read lies
-// inside the directory.
+// the location found lies inside the file, the bytes in front of the
+// archive lie before it, and every record read lies inside the directory.
 #include "packages/zip_directory.h"
 
 #include "tests/fuzz/fuzz_support.h"
@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!at) return 0;
   FUZZ_CHECK(at->offset <= file.size());
   FUZZ_CHECK(at->size <= file.size() - at->offset);
+  // What an import cuts off lies in front of the directory.
+  FUZZ_CHECK(at->prefix <= at->offset);
   std::string_view directory = file.substr(static_cast<size_t>(at->offset), static_cast<size_t>(at->size));
   std::optional<std::vector<zip_directory::Entry>> entries = zip_directory::Parse(directory, at->entries);
   if (!entries) return 0;

@@ -113,6 +113,49 @@ TEST_F(BatchImportTest, HostileOrDamagedPackageStopsAll) {
   }
 }
 
+// A package the game cannot read stops the batch with the words of a
+// single import: how to pack it, not to download it again. Stored and
+// deflated packages beside it go in once it is left out.
+TEST_F(BatchImportTest, PackageTheGameCannotReadStopsAllWithHowToPackIt) {
+  auto stored = PackageEntries("DATA", "Ahri");
+  for (auto& entry : stored) entry.deflate = false;
+  std::string a = MakePackage("a.zip", stored);
+  std::string b = MakePackage("b.zip", PackageEntries("DATA", "Aatrox"));
+  auto before = GameFiles();
+  for (const test_packages::UnreadableKind& kind : test_packages::kUnreadableKinds) {
+    SCOPED_TRACE(kind.name);
+    std::string bad = MakePackage(std::string(kind.name) + ".zip", test_packages::UnreadableEntries(kind, "Zed"));
+    ui_.Clear();
+    Drop({a, bad, b});
+    ExpectRefused(std::string(batch_import::kNotAllValid) + "\r\n\r\n皮肤包：" + kind.name + ".zip\r\n文件：" +
+                      test_packages::UnreadableEntry("Zed") + "\r\n原因：" + kind.words,
+                  before);
+    EXPECT_EQ(ScratchEntries(), std::vector<std::string>{});
+  }
+  ui_.Clear();
+  Drop({a, b});
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>{});
+  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nYasuo.zip\r\nSkins\\a.zip\r\nSkins\\b.zip");
+  EXPECT_EQ(ReadBytes(Skin("a.zip")), ReadBytes(a));
+}
+
+// Bytes in front of an archive that its offsets do not count are left out
+// of its copy; a self-extractor whose offsets count them is copied whole.
+TEST_F(BatchImportTest, BytesInFrontThatTheOffsetsDoNotCountAreLeftOut) {
+  const std::string stub = "MZ stub " + std::string(3000, '\x90');
+  const std::string archiveA = ReadBytes(MakePackage("plain-a.zip", PackageEntries("DATA", "Ahri")));
+  const std::string archiveB = ReadBytes(MakePackage("plain-b.zip", PackageEntries("DATA", "Aatrox")));
+  const std::string joined = test_packages::WithPrefix(archiveA, stub, false);
+  const std::string adjusted = test_packages::WithPrefix(archiveB, stub, true);
+  ASSERT_TRUE(test_support::WriteBytes(Outside("a.zip"), joined));
+  ASSERT_TRUE(test_support::WriteBytes(Outside("b.zip"), adjusted));
+  Drop({Outside("a.zip"), Outside("b.zip")});
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>{});
+  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nYasuo.zip\r\nSkins\\a.zip\r\nSkins\\b.zip");
+  EXPECT_EQ(ReadBytes(Skin("a.zip")), archiveA);
+  EXPECT_EQ(ReadBytes(Skin("b.zip")), adjusted);
+}
+
 // Packages whose only fault is a wrong checksum: one question for the
 // batch, No the default; No imports nothing, Yes the whole batch as it is.
 TEST_F(BatchImportTest, ChecksumOnlyPackagesAreAskedAboutOnce) {

@@ -93,6 +93,41 @@ TEST_F(MountCheckScanTest, ADataPassThatFindsTheFileIntactClearsAnEarlierFinding
   EXPECT_EQ(mount_check_scan::Read(game()).mounted[0].damagedEntry, "");
 }
 
+// A package put into the Skins folder by hand that the game cannot read:
+// the check says so in the words of an import, before the data pass and
+// after it, and never takes it for a bad download.
+TEST_F(MountCheckScanTest, DataTheGameCannotReadIsToldAsAnImportTellsIt) {
+  ASSERT_TRUE(test_packages::MakeZip(Skin("a.zip"), PackageEntries("DATA", "Ahri")));
+  std::string mountList;
+  for (const test_packages::UnreadableKind& kind : test_packages::kUnreadableKinds) {
+    std::string name = std::string(kind.name) + ".zip";
+    // A champion of its own each (one the hero table does not know): no
+    // two of them are of one champion.
+    ASSERT_TRUE(test_packages::MakeZip(Skin(name), test_packages::UnreadableEntries(kind, kind.name)));
+    mountList += "Skins\\" + name + "\r\n";
+  }
+  ASSERT_TRUE(test_support::WriteBytes(MountList(), mountList + "Skins\\a.zip\r\n"));
+
+  mount_check::State state = mount_check_scan::Read(game());
+  for (bool dataPass : {false, true}) {
+    SCOPED_TRACE(dataPass ? "after the data pass" : "from the directory");
+    if (dataPass) ASSERT_TRUE(mount_check_scan::CheckData(game(), state));
+    std::vector<mount_check::Finding> findings = mount_check::Check(state);
+    std::vector<mount_check::Finding> expected;
+    for (const test_packages::UnreadableKind& kind : test_packages::kUnreadableKinds) {
+      std::string name = std::string(kind.name) + ".zip";
+      expected.push_back({name, mount_check::Kind::kUnsupportedData, kind.words,
+                          "游戏无法读取的文件：" + test_packages::UnreadableEntry(kind.name), mount_check::Fix::kNone,
+                          {}});
+    }
+    EXPECT_EQ(findings, expected);
+  }
+  // Nor is it kept as damage for later checks.
+  for (const mount_check::MountedPackage& m : mount_check_scan::Read(game()).mounted) {
+    EXPECT_EQ(m.damagedEntry, "") << m.name;
+  }
+}
+
 TEST_F(MountCheckScanTest, DataPassStopsWhenCancelled) {
   std::string big(6u << 20, 'x');
   for (const char* name : {"a.zip", "b.zip"}) {

@@ -84,6 +84,38 @@ void FakeUi::Clear() {
   conflicts_.clear();
 }
 
+#define METHOD_WORDS(name) "压缩方式不受游戏支持（" name "），请用 ZIP 的“存储”或“Deflate”方式重新压缩后再导入"
+#define PASSWORD_WORDS "皮肤包有密码，游戏无法读取，请解压后重新压缩（不设密码）再导入"
+const std::vector<UnreadableKind> kUnreadableKinds = {
+    {"deflate64", 9, false, METHOD_WORDS("Deflate64")},
+    {"bzip2", 12, false, METHOD_WORDS("BZip2")},
+    {"lzma", 14, false, METHOD_WORDS("LZMA")},
+    {"ppmd", 98, false, METHOD_WORDS("PPMd")},
+    {"xz", 95, false, METHOD_WORDS("方式 95")},
+    {"zipcrypto_deflated", 8, true, PASSWORD_WORDS},
+    // Read without the password, the stored bytes would only fail their
+    // checksum: this one must not pass for a bad download.
+    {"zipcrypto_stored", 0, true, PASSWORD_WORDS},
+    {"aes", 99, true, PASSWORD_WORDS},
+};
+#undef METHOD_WORDS
+#undef PASSWORD_WORDS
+
+void PrintTo(const UnreadableKind& kind, std::ostream* os) { *os << kind.name; }
+
+std::string UnreadableEntry(const std::string& hero) { return "DATA/Characters/" + hero + "/Skins/" + hero + ".dds"; }
+
+std::vector<ZipEntry> UnreadableEntries(const UnreadableKind& kind, const std::string& hero) {
+  std::vector<ZipEntry> entries = PackageEntries("DATA", hero);
+  for (ZipEntry& entry : entries) {
+    if (entry.name != UnreadableEntry(hero)) continue;
+    entry.data = "nonsense in place of compressed data" + std::string(500, '\x7f');
+    entry.method = kind.method;
+    entry.encrypted = kind.encrypted;
+  }
+  return entries;
+}
+
 const std::map<std::string, std::string> kStockGameFiles = {
     {"lol.launcher_tencent.exe", "MZ launcher"},
     {"Game\\ClientZips.txt", "Aatrox.zip\r\nYasuo.zip\r\n"},

@@ -56,6 +56,22 @@ class FakeUi : public packages::PackageUi {
   std::vector<packages::ConflictQuestion> conflicts_;
 };
 
+// Packages the game cannot read though they are whole, as archivers make
+// them: another compression method, or a password. Each is a package of
+// PackageEntries("DATA", hero) whose texture is stated so, and the words
+// it is refused with wherever it is looked at.
+struct UnreadableKind {
+  const char* name;
+  int method;  // stated compression method
+  bool encrypted;
+  const char* words;
+};
+extern const std::vector<UnreadableKind> kUnreadableKinds;
+void PrintTo(const UnreadableKind& kind, std::ostream* os);
+std::vector<ZipEntry> UnreadableEntries(const UnreadableKind& kind, const std::string& hero);
+// The entry of UnreadableEntries that the game cannot read.
+std::string UnreadableEntry(const std::string& hero);
+
 // The stock files of the game that every test starts from: two champions
 // with their sound tables and a loose texture each.
 extern const std::map<std::string, std::string> kStockGameFiles;

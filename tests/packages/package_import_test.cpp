@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include "base/mount_list.h"
+#include "packages/archive_extraction.h"
+#include "packages/central_directory.h"
 #include "packages/champion_backup.h"
 #include "packages/contents_cache.h"
 #include "packages/package_refusal.h"
@@ -158,6 +160,26 @@ INSTANTIATE_TEST_SUITE_P(
                     Refused("emoji.zip", archive_extraction::Outcome::kNameNotGbk, "DATA/Characters/Ahri/??.dds")}),
     test_support::CaseName());
 
+// A whole package the game cannot read: downloading it again would give
+// the same file, so the box says how to pack it instead.
+class UnreadableDataImport : public test_packages::PackageTest,
+                             public testing::WithParamInterface<test_packages::UnreadableKind> {};
+
+TEST_P(UnreadableDataImport, IsRefusedWithHowToPackIt) {
+  std::string path = MakePackage("packed.zip", test_packages::UnreadableEntries(GetParam(), "Ahri"));
+  auto before = GameFiles();
+  HandleDrop(ui_, path);
+  EXPECT_EQ(ui_.shown(), (std::vector<Shown>{{"皮肤包未导入。\r\n\r\n皮肤包：packed.zip\r\n文件：" +
+                                                   test_packages::UnreadableEntry("Ahri") + "\r\n原因：" + GetParam().words,
+                                               packages::kErrorBox}}));
+  EXPECT_EQ(ui_.refreshes(), 0);
+  EXPECT_EQ(GameFiles(), before);
+  EXPECT_EQ(ScratchEntries(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableDataImport, testing::ValuesIn(test_packages::kUnreadableKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PackageImportTest, SecondDropOfTheSamePackageIsRefused) {
   std::string path = MakePackage("a.zip", PackageEntries("DATA", "Ahri"));
   HandleDrop(ui_, path);
@@ -185,6 +207,65 @@ TEST_F(PackageImportTest, FailedCopyIsReportedAndNothingIsMounted) {
 // A package with one entry that would land outside its folder, or with one
 // entry whose data cannot be inflated, is refused whole, no question asked:
 // nothing of it is imported.
+// Bytes in front of an archive. Where its offsets do not count them (a stub
+// and an archive only joined: minizip makes up for them, 7-Zip refuses the
+// file) the copy in Skins is the archive without them; where they do (a
+// self-extractor made with `zip -A`) the file is copied whole. Either way
+// the copy is a plain archive to every reader.
+struct PrefixCase : test_support::NamedCase {
+  std::string prefix;
+  bool adjusted;
+};
+
+class BytesInFront : public test_packages::PackageTest, public testing::WithParamInterface<PrefixCase> {};
+
+TEST_P(BytesInFront, TheCopyIsAnArchiveEveryReaderReads) {
+  const std::string archive = ReadBytes(MakePackage("plain.zip", PackageEntries("DATA", "Ahri")));
+  const std::string whole = test_packages::WithPrefix(archive, GetParam().prefix, GetParam().adjusted);
+  const std::string path = Outside("sfx.zip");
+  ASSERT_TRUE(test_support::WriteBytes(path, whole));
+  HandleDrop(ui_, path);
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>{});
+  EXPECT_EQ(ReadBytes(MountList()), "Aatrox.zip\r\nYasuo.zip\r\nSkins\\sfx.zip");
+  EXPECT_EQ(ReadBytes(Skin("sfx.zip")), GetParam().adjusted ? whole : archive);
+  EXPECT_FALSE(test_support::FileExists(Skin("sfx.zip") + std::string(package_import::kCopySuffix)));
+
+  // Read back: the directory where the end record says, and every entry.
+  EXPECT_EQ(central_directory::BytesInFront(Skin("sfx.zip")), uint64_t{0});
+  package_contents::Contents contents = central_directory::Read(Skin("sfx.zip"));
+  EXPECT_TRUE(contents.readable);
+  EXPECT_EQ(contents.heroFolder, "Ahri");
+  ASSERT_EQ(archive_extraction::Extract(Skin("sfx.zip"), Outside("unpacked")), archive_extraction::Outcome::kOk);
+  EXPECT_EQ(ReadBytes(Outside("unpacked\\DATA\\Characters\\Ahri\\Skins\\Ahri.dds")),
+            PackageEntries("DATA", "Ahri")[2].data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BytesInFront,
+                         testing::Values(PrefixCase{{"none"}, "", false},
+                                         PrefixCase{{"joined_stub"}, "MZ stub " + std::string(5000, '\x90'), false},
+                                         PrefixCase{{"adjusted_self_extractor"}, "MZ stub " + std::string(5000, '\x90'),
+                                                    true}),
+                         test_support::CaseName());
+
+// A directory stated to lie further on than it can: damaged, and refused
+// as before.
+TEST_F(PackageImportTest, DirectoryOffsetBeyondTheEndRecordIsRefused) {
+  std::string bytes = ReadBytes(MakePackage("plain.zip", PackageEntries("DATA", "Ahri")));
+  size_t end = bytes.rfind("PK\x05\x06");
+  ASSERT_NE(end, std::string::npos);
+  // The stated offset, 40 more.
+  uint32_t offset = 0;
+  for (int i = 3; i >= 0; --i) offset = offset << 8 | static_cast<unsigned char>(bytes[end + 16 + i]);
+  offset += 40;
+  for (int i = 0; i < 4; ++i) bytes[end + 16 + i] = static_cast<char>(offset >> (8 * i));
+  const std::string path = Outside("beyond.zip");
+  ASSERT_TRUE(test_support::WriteBytes(path, bytes));
+  auto before = GameFiles();
+  HandleDrop(ui_, path);
+  EXPECT_EQ(ui_.shown(), std::vector<Shown>{Refused("beyond.zip", archive_extraction::Outcome::kUnreadable, "")});
+  EXPECT_EQ(GameFiles(), before);
+}
+
 TEST_F(PackageImportTest, HostileOrDamagedPackageIsRefusedWhole) {
   for (const char* kind : {"escape", "damaged"}) {
     auto entries = PackageEntries("DATA", "Ahri");

@@ -16,6 +16,7 @@ using archive_extraction::Outcome;
 struct WordsCase : test_support::NamedCase {
   Outcome outcome;
   std::string words;
+  uint16_t method = 0;
 };
 
 class RefusalWords : public testing::TestWithParam<WordsCase> {};
@@ -23,14 +24,25 @@ class RefusalWords : public testing::TestWithParam<WordsCase> {};
 TEST_P(RefusalWords, NameTheCause) {
   Failure failure;
   failure.outcome = GetParam().outcome;
+  failure.method = GetParam().method;
   EXPECT_EQ(package_refusal::Words(failure), GetParam().words);
 }
+
+#define METHOD_WORDS(name) "压缩方式不受游戏支持（" name "），请用 ZIP 的“存储”或“Deflate”方式重新压缩后再导入"
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusalWords,
                          testing::Values(WordsCase{{"checksum"}, Outcome::kDamaged, "校验失败，文件可能下载不完整"},
                                          WordsCase{{"unsafe"}, Outcome::kUnsafeEntry, "文件名不安全，可能是恶意文件"},
                                          WordsCase{{"cut_short"}, Outcome::kUnreadable, "压缩包不完整"},
                                          WordsCase{{"not_gbk"}, Outcome::kNameNotGbk, "文件名含有本程序无法处理的字符"},
+                                         // Whole, yet not for the game: how to pack it again.
+                                         WordsCase{{"deflate64"}, Outcome::kUnsupportedMethod, METHOD_WORDS("Deflate64"), 9},
+                                         WordsCase{{"bzip2"}, Outcome::kUnsupportedMethod, METHOD_WORDS("BZip2"), 12},
+                                         WordsCase{{"lzma"}, Outcome::kUnsupportedMethod, METHOD_WORDS("LZMA"), 14},
+                                         WordsCase{{"ppmd"}, Outcome::kUnsupportedMethod, METHOD_WORDS("PPMd"), 98},
+                                         WordsCase{{"other_method"}, Outcome::kUnsupportedMethod, METHOD_WORDS("方式 6"), 6},
+                                         WordsCase{{"password"}, Outcome::kEncrypted,
+                                                   "皮肤包有密码，游戏无法读取，请解压后重新压缩（不设密码）再导入"},
                                          // Not the package's fault: the caller keeps its own message.
                                          WordsCase{{"write_failed"}, Outcome::kWriteFailed, ""},
                                          WordsCase{{"ok"}, Outcome::kOk, ""}),

@@ -32,6 +32,8 @@ struct Record {
   uint32_t crc = 0;
   bool utf8 = false;
   std::string extra;
+  uint16_t method = 8;
+  uint16_t flags = 0;
 };
 
 std::string Directory(const std::vector<Record>& records) {
@@ -40,8 +42,8 @@ std::string Directory(const std::vector<Record>& records) {
     Put32(out, 0x02014b50);
     Put16(out, 20);
     Put16(out, 20);
-    Put16(out, r.utf8 ? 1u << 11 : 0);
-    Put16(out, 0);
+    Put16(out, r.flags | (r.utf8 ? 1u << 11 : 0));
+    Put16(out, r.method);
     Put32(out, 0);
     Put32(out, r.crc);
     Put32(out, r.size);
@@ -81,7 +83,7 @@ std::string Archive(const std::string& front, const std::string& directory, size
 
 TEST(ZipDirectory, FindsAndReadsTheRecords) {
   std::string directory = Directory({{"DATA/a.dds", 10, 0xAABBCCDD, false, ""},
-                                     {"\xE9\x98\xBF.dds", 3, 7, true, "\x55\x54\x05\x00\x01\x00\x00\x00\x00"}});
+                                     {"\xE9\x98\xBF.dds", 3, 7, true, "\x55\x54\x05\x00\x01\x00\x00\x00\x00", 99, 1}});
   std::string archive = Archive(std::string(100, 'L'), directory, 2);
   auto at = Locate(archive, archive.size());
   ASSERT_TRUE(at);
@@ -95,15 +97,47 @@ TEST(ZipDirectory, FindsAndReadsTheRecords) {
   EXPECT_EQ((*entries)[0].size, 10u);
   EXPECT_EQ((*entries)[0].crc, 0xAABBCCDDu);
   EXPECT_FALSE((*entries)[0].utf8);
+  EXPECT_EQ((*entries)[0].method, 8u);
+  EXPECT_EQ((*entries)[0].flags, 0u);
   EXPECT_EQ((*entries)[1].name, "\xE9\x98\xBF.dds");
   EXPECT_TRUE((*entries)[1].utf8);
+  EXPECT_EQ((*entries)[1].method, 99u);
+  EXPECT_EQ((*entries)[1].flags, 1u | 1u << 11);
 }
+
+struct StorageCase : test_support::NamedCase {
+  uint16_t method;
+  uint16_t flags;
+  zip_directory::Storage storage;
+};
+
+class ZipDirectoryStorage : public testing::TestWithParam<StorageCase> {};
+
+TEST_P(ZipDirectoryStorage, OnlyStoredAndDeflatedWithoutAPassword) {
+  EXPECT_EQ(zip_directory::StorageOf(GetParam().method, GetParam().flags), GetParam().storage);
+}
+
+using zip_directory::Storage;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ZipDirectoryStorage,
+    testing::Values(StorageCase{{"stored"}, 0, 0, Storage::kReadable},
+                    // Bits that say how it was deflated, and the UTF-8 name bit.
+                    StorageCase{{"deflated_with_other_bits"}, 8, 2 | 4 | 8 | 1 << 11, Storage::kReadable},
+                    StorageCase{{"deflate64"}, 9, 0, Storage::kUnsupportedMethod},
+                    StorageCase{{"bzip2"}, 12, 0, Storage::kUnsupportedMethod},
+                    StorageCase{{"lzma"}, 14, 2, Storage::kUnsupportedMethod},
+                    StorageCase{{"ppmd"}, 98, 0, Storage::kUnsupportedMethod},
+                    StorageCase{{"zipcrypto"}, 8, 1, Storage::kEncrypted},
+                    StorageCase{{"zipcrypto_stored"}, 0, 1 | 8, Storage::kEncrypted},
+                    StorageCase{{"aes"}, 99, 1, Storage::kEncrypted}),
+    test_support::CaseName());
 
 struct LocateCase : test_support::NamedCase {
   std::string bytes;       // the whole file
   size_t tailFrom;         // where the tail handed over starts
   bool found;
   uint64_t offset;
+  uint64_t prefix = 0;     // bytes in front that the archive's offsets do not count
 };
 
 class ZipDirectoryLocate : public testing::TestWithParam<LocateCase> {};
@@ -114,12 +148,15 @@ TEST_P(ZipDirectoryLocate, FromTheTail) {
   ASSERT_EQ(at.has_value(), c.found);
   if (at) {
     EXPECT_EQ(at->offset, c.offset);
+    EXPECT_EQ(at->prefix, c.prefix);
   }
 }
 
 const std::string kOne = Directory({{"a", 1, 1, false, ""}});
 
-std::string Zip64Archive() {
+// `prefix` bytes put in front of an archive whose directory lies after
+// `front`, its offsets counting from the archive's own start.
+std::string Zip64Archive(const std::string& prefix = "") {
   std::string front(64, 'L');
   std::string out = front + kOne;
   std::string record;
@@ -138,7 +175,7 @@ std::string Zip64Archive() {
   Put32(locator, 0);
   Put64(locator, out.size());
   Put32(locator, 1);
-  return out + record + locator + End(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
+  return prefix + out + record + locator + End(0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,8 +187,15 @@ INSTANTIATE_TEST_SUITE_P(
                     // Data in front (a self-extractor): the stated offset is
                     // off by it; the directory is where the end record says
                     // it ends.
-                    LocateCase{{"data_in_front"}, "SFX" + Archive("", kOne, 1), 0, true, 3},
+                    LocateCase{{"data_in_front"}, "SFX" + Archive("", kOne, 1), 0, true, 3, 3},
+                    // A self-extractor whose offsets count from the file's
+                    // start: nothing that the archive does not count.
+                    LocateCase{{"data_in_front_adjusted"}, Archive("SFX", kOne, 1), 0, true, 3, 0},
+                    // A stated offset beyond where the directory lies.
+                    LocateCase{{"offset_beyond_the_directory"},
+                               "LL" + kOne + End(1, kOne.size(), 10), 0, true, 2, 0},
                     LocateCase{{"zip64"}, Zip64Archive(), 0, true, 64},
+                    LocateCase{{"zip64_data_in_front"}, Zip64Archive(std::string(5, 'S')), 0, true, 69, 5},
                     LocateCase{{"cut_short"}, Archive("LL", kOne, 1).substr(0, 30), 0, false, 0},
                     LocateCase{{"no_end_record"}, std::string(200, 'x'), 0, false, 0},
                     LocateCase{{"directory_bigger_than_the_file"}, "L" + End(1, 500, 0), 0, false, 0}),

@@ -3,6 +3,7 @@ scripts/release.sh made from HEAD (dist/), read byte by byte."""
 
 import hashlib
 import io
+import os
 import re
 import struct
 import subprocess
@@ -17,6 +18,9 @@ import release_zip  # noqa: E402
 
 UTF8_NAME_FLAG = 1 << 11
 
+# Tools whose output is read here run untranslated.
+C_LOCALE = {**os.environ, "LC_ALL": "C"}
+
 
 def version():
     m = re.search(r"project\(\w+ VERSION (\d+\.\d+\.\d+)", (REPO / "CMakeLists.txt").read_text())
@@ -25,7 +29,8 @@ def version():
 
 def committed(path):
     """A file as HEAD has it: the release is built from the commit."""
-    return subprocess.run(["git", "-C", str(REPO), "show", f"HEAD:{path}"], check=True, capture_output=True).stdout
+    return subprocess.run(["git", "-C", str(REPO), "show", f"HEAD:{path}"], check=True, capture_output=True,
+                          env=C_LOCALE).stdout
 
 
 def central_entries(data):
@@ -127,7 +132,7 @@ class ReleaseZipTest(unittest.TestCase):
 
     def test_entry_times_are_the_commit_time(self):
         commit_time = int(subprocess.run(["git", "-C", str(REPO), "log", "-1", "--format=%ct"], check=True,
-                                         capture_output=True, text=True).stdout)
+                                         capture_output=True, text=True, env=C_LOCALE).stdout)
         expected = release_zip.dos_time(commit_time)
         for name, _flags, _extra, clock, date, _offset in central_entries(self.data):
             self.assertEqual((clock, date), expected, name)

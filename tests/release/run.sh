@@ -2,7 +2,9 @@
 # The release's tests, run after scripts/release.sh has written dist/ and the
 # 32-bit tree (build/win32) has been built with its tests:
 #   1. reproducible: a fresh clone of the same commit, in another folder, runs
-#      the release script and must give the same zip and checksum bytes;
+#      the release script under a Chinese locale and another time zone
+#      (scripts/test.sh makes the first release in the C locale and UTC) and
+#      must give the same zip and checksum bytes;
 #   2. the zip and the release check, read byte by byte (tests/release/*_test.py);
 #   3. the zip unpacked into C:\Program Files (x86)\木棉 皮肤 (2)\ and started
 #      there under 32-bit Wine (ctest -L release in build/win32).
@@ -19,7 +21,7 @@ count() { if [ "$1" -eq 0 ]; then passed=$((passed + 1)); else failed=$((failed 
 version=$(sed -nE 's/^project\([A-Za-z]+ VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 zip="dist/木棉皮肤挂载器-$version.zip"
 
-head=$(git rev-parse HEAD)
+head=$(LC_ALL=C git rev-parse HEAD)
 built=$(cat build/release/commit 2>/dev/null || echo none)
 if [ "$built" != "$head" ]; then
   echo "FAIL dist/ holds the release of $built, not of HEAD $head: run scripts/release.sh first"
@@ -27,7 +29,7 @@ if [ "$built" != "$head" ]; then
   exit 1
 fi
 
-echo "-- reproducible: the release script in a fresh clone of ${head:0:7}"
+echo "-- reproducible: the release script in a fresh clone of ${head:0:7}, under zh_CN.UTF-8 and Asia/Shanghai"
 clone_parent=$repo/build/release-clone
 rm -rf "$clone_parent"
 mkdir -p "$clone_parent"
@@ -35,7 +37,8 @@ mkdir -p "$clone_parent"
 clone="$clone_parent/再来 一次"
 same=1
 if git clone -q --no-hardlinks "$repo" "$clone" && git -C "$clone" checkout -q "$head" \
-   && ln -s "$(realpath .deps)" "$clone/.deps" && bash "$clone/scripts/release.sh" >"$clone_parent/release.log" 2>&1; then
+   && ln -s "$(realpath .deps)" "$clone/.deps" \
+   && LC_ALL=zh_CN.UTF-8 TZ=Asia/Shanghai bash "$clone/scripts/release.sh" >"$clone_parent/release.log" 2>&1; then
   for f in "$zip" "$zip.sha256"; do
     if cmp "$f" "$clone/$f"; then
       echo "   same bytes: $f"
