@@ -26,11 +26,10 @@ enum : UINT {
   kAskConflicts = WM_APP + 5,
   // The saved mount sets changed: the 方案 menu is rebuilt.
   kSetsChanged = WM_APP + 6,
-  // Packages the game took away were found by a refresh: ask about them.
-  kAskLostMounts = WM_APP + 7,
-  // lParam: a std::vector<std::string>* of packages whose lost-mount answer
-  // has been carried out; they may be asked about again. The window deletes it.
-  kLostMountsHandled = WM_APP + 8,
+  // lParam: a packages::GameChangeQuestion* from the operation worker
+  // (mounts the game took away, packages an update touched); the window
+  // asks it and deletes it.
+  kAskAboutGameChanges = WM_APP + 7,
   // Every operation asked for has finished: a waiting end of the program
   // (退出, a restart, the end of the session) goes ahead.
   kOperationsIdle = WM_APP + 9,

@@ -84,8 +84,6 @@ struct MainWindow {
   std::string notice = "公告:";  // "公告:" + the Notice page's notice, once it has come
   std::string progress;          // shown in place of the notice while not empty
   std::vector<std::string> sets;  // the saved mount sets, as the 方案 menu shows them
-  // Mounts the game took away that the player is being asked about.
-  package_questions::LostMounts lostMounts;
   // How the program ends once the operations asked for have finished.
   program_ending::Ending ending;
   // Whether the game runs, as the watcher last told (the status panel and
@@ -124,6 +122,11 @@ class PackageWindowUi final : public packages::PackageUi {
     HWND window = window_.load();
     auto* owned = new packages::ConflictQuestion(std::move(question));
     if (!window || !PostMessageA(window, msg::kAskConflicts, 0, reinterpret_cast<LPARAM>(owned))) delete owned;
+  }
+  void AskAboutGameChanges(packages::GameChangeQuestion question) override {
+    HWND window = window_.load();
+    auto* owned = new packages::GameChangeQuestion(std::move(question));
+    if (!window || !PostMessageA(window, msg::kAskAboutGameChanges, 0, reinterpret_cast<LPARAM>(owned))) delete owned;
   }
   void SetsChanged() override {
     HWND window = window_.load();
@@ -364,14 +367,9 @@ void RefreshList(MainWindow& w) {
   }
   skin_list::Fill(w.list, rows);
   if (changed) RedrawWindow(w.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-  // Asked later, by a message of its own: a box here would hold up this
-  // refresh. Not while the program is ending.
-  if (!w.ending.UnderWay() && !lost_mounts::Find(paths::GameFolder()).empty()) {
-    PostMessageA(w.hwnd, msg::kAskLostMounts, 0, 0);
-  }
   // The heroes of packages without one, and the conflicts at the files the
   // game loads, are worked out on the operation worker, which refreshes the
-  // list again when they change.
+  // list again when they change, and asks about mounts the game took away.
   if (!w.ending.UnderWay()) package_commands::AfterRefresh(g_packageUi);
 }
 
@@ -511,6 +509,7 @@ void OnCommand(MainWindow& w, int id) {
       break;
     case cmd::kRefresh:
       RefreshList(w);
+      package_commands::LookForGameChanges(g_packageUi);
       break;
     case cmd::kSortNone:
       SetSortMode(w, skin_list::SortMode::kNone);
@@ -666,13 +665,9 @@ void OnSetsChanged(MainWindow& w) {
   DrawMenuBar(w.hwnd);
 }
 
-void OnAskLostMounts(MainWindow& w) {
-  if (!w.ending.UnderWay()) w.lostMounts.Ask(w.hwnd, g_packageUi);
-}
-
-void OnLostMountsHandled(MainWindow& w, std::vector<std::string>* handled) {
-  std::unique_ptr<std::vector<std::string>> owned(handled);
-  w.lostMounts.Handled(*owned);
+void OnAskAboutGameChanges(MainWindow& w, packages::GameChangeQuestion* question) {
+  std::unique_ptr<packages::GameChangeQuestion> owned(question);
+  if (!w.ending.UnderWay()) package_questions::AskAboutGameChanges(g_packageUi, std::move(*owned));
 }
 
 // For the test driver in another process, which cannot read a foreign menu
@@ -737,8 +732,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case msg::kSetsChanged:
       OnSetsChanged(*w);
       return 0;
-    case msg::kAskLostMounts:
-      OnAskLostMounts(*w);
+    case msg::kAskAboutGameChanges:
+      OnAskAboutGameChanges(*w, reinterpret_cast<packages::GameChangeQuestion*>(lParam));
       return 0;
     case msg::kRefreshList:
       RefreshList(*w);
@@ -748,9 +743,6 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SETCURSOR:
       if (OnSetCursor(*w, LOWORD(lParam))) return TRUE;
       break;
-    case msg::kLostMountsHandled:
-      OnLostMountsHandled(*w, reinterpret_cast<std::vector<std::string>*>(lParam));
-      return 0;
     case msg::kOperationsIdle:
       w->ending.OnOperationsIdle();
       return 0;

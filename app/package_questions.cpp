@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/app_messages.h"
 #include "base/message_box.h"
-#include "base/program_paths.h"
 #include "packages/batch_import.h"
 #include "packages/drop_text.h"
-#include "packages/lost_mounts.h"
 #include "packages/mount_switch.h"
 #include "packages/package_commands.h"
 #include "packages/package_import.h"
@@ -54,29 +51,9 @@ void AskAboutConflicts(packages::PackageUi& ui, packages::ConflictQuestion quest
   package_commands::DropAgain(ui, std::move(question.droppedText), std::move(answers));
 }
 
-void LostMounts::Ask(HWND window, packages::PackageUi& ui) {
-  std::vector<std::string> lost;
-  for (std::string& package : lost_mounts::Find(paths::GameFolder())) {
-    if (std::find(asked_.begin(), asked_.end(), package) == asked_.end()) lost.push_back(std::move(package));
-  }
-  if (lost.empty()) return;
-  asked_.insert(asked_.end(), lost.begin(), lost.end());
-  auto done = [window, names = lost] {
-    auto* owned = new std::vector<std::string>(names);
-    if (!PostMessageA(window, msg::kLostMountsHandled, 0, reinterpret_cast<LPARAM>(owned))) delete owned;
-  };
-  if (ui::ShowMessage(lost_mounts::Question(lost), MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    package_commands::Remount(ui, std::move(lost), done);
-  } else {
-    package_commands::ForgetLostMounts(ui, std::move(lost), done);
-  }
-}
-
-void LostMounts::Handled(const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    auto at = std::find(asked_.begin(), asked_.end(), name);
-    if (at != asked_.end()) asked_.erase(at);
-  }
+void AskAboutGameChanges(packages::PackageUi& ui, packages::GameChangeQuestion question) {
+  const bool yes = ui::ShowMessage(question.text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  package_commands::AnswerGameChanges(ui, std::move(question), yes);
 }
 
 }  // namespace package_questions

@@ -1,6 +1,7 @@
 // The questions about package operations that the window asks on its own
 // thread, whose answers go back to the operation queue: the conflicts a
-// drop, a resume or a set would make, and the mounts the game took away.
+// drop, a resume or a set would make, and what the game changed (mounts it
+// took away, files an update changed).
 // A worker never asks itself: it posts the question and goes on.
 #pragma once
 
@@ -18,18 +19,9 @@ namespace package_questions {
 // queues the same operation again with the answers.
 void AskAboutConflicts(packages::PackageUi& ui, packages::ConflictQuestion question);
 
-// Mounts the game took away when it rewrote the list (lost_mounts.h).
-class LostMounts {
- public:
-  // Asks once about those not being asked or carried out already: Yes puts
-  // them back, No lets them go. Once the answer has been carried out the
-  // window gets msg::kLostMountsHandled, and the names may be asked about
-  // again (the game's next update can take them away once more).
-  void Ask(HWND window, packages::PackageUi& ui);
-  void Handled(const std::vector<std::string>& names);
-
- private:
-  std::vector<std::string> asked_;
-};
+// What the game changed of what the program set up (game_changes.h): the
+// mounts its update or repair took away and the mounted packages whose
+// files it changed, in one question; the answer goes back to the queue.
+void AskAboutGameChanges(packages::PackageUi& ui, packages::GameChangeQuestion question);
 
 }  // namespace package_questions

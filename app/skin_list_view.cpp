@@ -9,6 +9,7 @@
 
 #include "base/dpi.h"
 #include "base/game_paths.h"
+#include "packages/game_changes.h"
 #include "base/mount_list.h"
 #include "base/settings.h"
 #include "packages/content_conflicts.h"
@@ -88,6 +89,16 @@ std::vector<Row> ReadRows(const std::string& gameFolder) {
     if (rows[i].state != kMounted) continue;
     bool sameHero = !recorded[i].empty() && mountedPerHero[recorded[i]] > 1;
     if (sameHero || (marks && marks->InConflict(rows[i].fileName, mounted))) rows[i].state = kMountedInConflict;
+  }
+  // A package whose game files an update changed says so, until its file
+  // is another one or the player resumes it.
+  if (list) {
+    for (const update_marks::Mark& mark : game_changes::CurrentMarks(gameFolder)) {
+      for (Row& row : rows) {
+        if (_stricmp(row.fileName.c_str(), mark.package.c_str()) != 0) continue;
+        row.state = row.mounted ? game_changes::kMountedUpdated : game_changes::kNotMountedUpdated;
+      }
+    }
   }
   // What waits for the game to end shows above all.
   const std::vector<pending_jobs::Job> jobs = pending_jobs::List();

@@ -34,7 +34,10 @@ inline constexpr char kListUnreadable[] = "无法读取";
 struct Row {
   std::string fileName;
   std::string hero;
-  std::string state;  // kMounted, kNotMounted, kMountedInConflict, kListUnreadable, or a job kept for after the game
+  // kMounted, kNotMounted, kMountedInConflict, kListUnreadable, a package an
+  // update touched (game_changes::kMountedUpdated, kNotMountedUpdated), or a
+  // job kept for after the game.
+  std::string state;
   bool heroKnown = false;  // the hero name file has an entry (hero is not "未知")
   bool mounted = false;    // the list names it
 };

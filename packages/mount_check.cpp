@@ -100,6 +100,16 @@ std::vector<Finding> Check(const State& state) {
       add(m.name, {m.name, Kind::kUnsupportedData, package_refusal::Words(failure),
                    "游戏无法读取的文件：" + failure.entry, Fix::kNone, {}});
     }
+    if (m.updated) {
+      std::string details;
+      if (!m.updatedFiles.empty()) {
+        details = "被游戏更新改动的文件：";
+        for (const std::string& file : m.updatedFiles) details += "\r\n  DATA\\" + file;
+      }
+      if (m.heroFolderChanged) details += std::string(details.empty() ? "" : "\r\n") + "英雄文件夹中的文件有增减";
+      add(m.name, {m.name, Kind::kGameUpdated, "游戏更新改动了它覆盖的文件，它可能显示异常或导致游戏出错", details,
+                   Fix::kPause, {}});
+    }
     if (m.contents->heroFolder.empty()) {
       add(m.name, {m.name, Kind::kNoCharacterFolder,
                    "皮肤包里的文件不在 DATA\\Characters 或 Game\\DATA\\Characters 下，游戏不会加载它",

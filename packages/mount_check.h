@@ -25,6 +25,7 @@ enum class Kind {
   kNoCharacterFolder,  // nothing under DATA\Characters: the game will not load it
   kSharedFiles,        // files at the same paths as another mounted package's, contents different
   kSameHero,           // another package of its champion is mounted
+  kGameUpdated,        // a game update changed game files it covers (game_changes.h)
 };
 
 enum class Fix {
@@ -52,6 +53,11 @@ struct MountedPackage {
   // The first entry whose data failed its check (a data pass, or an import
   // the player let through); empty when none is known.
   std::string damagedEntry;
+  // A game update changed game files it covers: the first of them (paths
+  // below Game\DATA), and whether its champion's folder gained or lost files.
+  bool updated = false;
+  std::vector<std::string> updatedFiles;
+  bool heroFolderChanged = false;
 };
 
 struct State {

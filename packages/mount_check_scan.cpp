@@ -13,6 +13,7 @@
 #include "packages/archive_extraction.h"
 #include "packages/content_conflicts.h"
 #include "packages/contents_cache.h"
+#include "packages/game_changes.h"
 
 namespace mount_check_scan {
 namespace {
@@ -46,6 +47,7 @@ mount_check::State Read(const std::string& game) {
     return firstLine[Folded(a)] < firstLine[Folded(b)];
   });
   const ini::Snapshot heroes = settings::ReadSnapshot(settings::HeroNameFile());
+  const std::vector<update_marks::Mark> updated = game_changes::CurrentMarks(game);
   for (const std::string& name : names) {
     mount_check::MountedPackage package;
     package.name = name;
@@ -53,6 +55,12 @@ mount_check::State Read(const std::string& game) {
     package.contents = contents_cache::Shared().Get(path);
     package.hero = content_conflicts::HeroOf(heroes, game, name, package.contents.get());
     package.damagedEntry = contents_cache::Shared().DamagedEntry(path);
+    for (const update_marks::Mark& mark : updated) {
+      if (_stricmp(mark.package.c_str(), name.c_str()) != 0) continue;
+      package.updated = true;
+      package.updatedFiles = mark.files;
+      package.heroFolderChanged = mark.heroFolderChanged;
+    }
     state.mounted.push_back(std::move(package));
   }
   // Worked out already after the last refresh, unless something changed.

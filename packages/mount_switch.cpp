@@ -19,6 +19,7 @@
 #include "base/win_handles.h"
 #include "packages/builtin_data.h"
 #include "packages/content_conflicts.h"
+#include "packages/game_changes.h"
 
 namespace mount_switch {
 namespace {
@@ -224,6 +225,8 @@ void Resume(PackageUi& ui, std::string_view fileName, const package_import::Conf
     ui.Show(kFailed, packages::kErrorBox);
     return;
   }
+  // The player has seen the update's mark and mounts it all the same.
+  game_changes::Unmark(game, fileName);
   ui.RefreshList();
   ui.Show(WhileTheGameRuns(ui, kResumed), packages::kInfoBox);
 }

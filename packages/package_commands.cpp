@@ -18,6 +18,7 @@
 #include "packages/hero_discovery.h"
 #include "packages/mount_check_fixes.h"
 #include "packages/drop_text.h"
+#include "packages/game_changes.h"
 #include "packages/game_files_watch.h"
 #include "packages/mount_switch.h"
 #include "packages/lost_mounts.h"
@@ -54,11 +55,15 @@ std::vector<std::string> FinishJournals() {
   return told;
 }
 
-// What the game changed of its own files since the program last looked
-// (an update, a repair): the stock snapshot follows it.
-void LookAtTheGamesFiles(const std::string& game) {
-  if (std::optional<game_files::Difference> changes = game_files_watch::Refresh(game)) {
-    if (!changes->Empty()) character_snapshot::Refresh(game, *changes);
+// Set once the start's chores have looked at the game: before that, a
+// refresh does not ask about mounts the game took away, so that an update
+// found at start is asked about together with them.
+std::atomic<bool> g_startLooked{false};
+
+// One question about what the game changed, when there is anything to ask.
+void AskAboutGameChanges(packages::PackageUi& ui, const std::string& game) {
+  if (std::optional<packages::GameChangeQuestion> question = game_changes::NextQuestion(game)) {
+    ui.AskAboutGameChanges(std::move(*question));
   }
 }
 
@@ -108,6 +113,9 @@ class LoggedUi final : public packages::PackageUi {
   void AskAboutConflicts(packages::ConflictQuestion question) override {
     if (outcome_.empty()) outcome_ = "先问冲突";
     window_.AskAboutConflicts(std::move(question));
+  }
+  void AskAboutGameChanges(packages::GameChangeQuestion question) override {
+    window_.AskAboutGameChanges(std::move(question));
   }
   void SetsChanged() override { window_.SetsChanged(); }
   bool GameRunning() override { return window_.GameRunning(); }
@@ -195,17 +203,18 @@ void ApplySet(PackageUi& ui, std::string name) {
   Queue(ui, "切换方案 " + name, [name = name](PackageUi& ui) { mount_sets::Apply(ui, name); });
 }
 
-void Remount(PackageUi& ui, std::vector<std::string> names, std::function<void()> done) {
-  Queue(ui, "重新挂载", [names = std::move(names), done = std::move(done)](PackageUi& ui) {
-    lost_mounts::Remount(ui, names);
-    if (done) done();
+void AnswerGameChanges(PackageUi& ui, packages::GameChangeQuestion question, bool yes) {
+  Queue(ui, yes ? "游戏改动后重新挂载" : "更新挂载记录", [question = std::move(question), yes](PackageUi& ui) {
+    game_changes::Answer(ui, paths::GameFolder(), question, yes);
   });
 }
 
-void ForgetLostMounts(PackageUi& ui, std::vector<std::string> names, std::function<void()> done) {
-  Queue(ui, "更新挂载记录", [names = std::move(names), done = std::move(done)](PackageUi& ui) {
-    lost_mounts::Forget(names);
-    if (done) done();
+void LookForGameChanges(PackageUi& ui) {
+  Queue(ui, "检查游戏改动", [](PackageUi& ui) {
+    const std::string game = paths::GameFolder();
+    if (game.empty()) return;
+    if (game_changes::Look(game)) ui.RefreshList();
+    AskAboutGameChanges(ui, game);
   });
 }
 
@@ -285,7 +294,9 @@ void RunPendingJobs(PackageUi& ui) {
     }
     const std::string game = paths::GameFolder();
     if (game.empty()) return;
-    LookAtTheGamesFiles(game);
+    // What the game changed while it ran (an update that ran with it).
+    if (game_changes::Look(game)) ui.RefreshList();
+    AskAboutGameChanges(ui, game);
     if (pending_jobs::List().empty()) return;
     pending_jobs::Run(ui, game, JobOperations(), [&ui] { return ui.GameRunning(); });
   });
@@ -346,6 +357,9 @@ void AfterRefresh(PackageUi& ui) {
     size_t heroes = hero_discovery::FindMissing(game, listed, kDiscoveryBudgetMs, &finished);
     bool marks = content_conflicts::Update(game);
     if (heroes > 0 || marks || !finished) ui.RefreshList();
+    // A list the game rewrote meanwhile (an update or repair while the
+    // program runs): asked about here once the start has had its look.
+    if (g_startLooked) game_changes::AskAfterRefresh(ui, game);
   });
 }
 
@@ -369,7 +383,7 @@ void Startup(PackageUi& ui) {
       character_snapshot::RestoreIfPending(game);
       game_files_watch::FoldInOwnChanges();
       character_snapshot::TakeIfMissing(game);
-      LookAtTheGamesFiles(game);
+      game_changes::Look(game);
       mount_list::SetRecordFile(lost_mounts::RecordFile());
       mount_list::RecordIfMissing(game);
     }
@@ -378,6 +392,12 @@ void Startup(PackageUi& ui) {
       ui.RefreshList();
       ui.Show(JoinedSentences(told), packages::kInfoBox);
     }
+    // What the game changed since the last run, in one question.
+    if (!game.empty()) {
+      ui.RefreshList();
+      AskAboutGameChanges(ui, game);
+    }
+    g_startLooked = true;
   });
 }
 

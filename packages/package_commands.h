@@ -32,10 +32,13 @@ void SaveSet(packages::PackageUi& ui, std::string name);
 void RemoveSet(packages::PackageUi& ui, std::string name);
 void ApplySet(packages::PackageUi& ui, std::string name);
 
-// After the player's answer about mounts the game took away. `done` runs on
-// the worker once the answer has been carried out (or has failed).
-void Remount(packages::PackageUi& ui, std::vector<std::string> names, std::function<void()> done = {});
-void ForgetLostMounts(packages::PackageUi& ui, std::vector<std::string> names, std::function<void()> done = {});
+// After the player's answer about what the game changed (mounts it took
+// away, files of mounted packages its update changed: game_changes.h).
+void AnswerGameChanges(packages::PackageUi& ui, packages::GameChangeQuestion question, bool yes);
+
+// 编辑 "刷新列表皮肤": besides the list, a look at the game's own files (an
+// update since the last look is found and asked about at once).
+void LookForGameChanges(packages::PackageUi& ui);
 
 // The box for dropped files whose names the program cannot open.
 std::string NameNotInCodePageMessage(const std::vector<std::string>& names);

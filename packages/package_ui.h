@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace packages {
@@ -49,6 +50,17 @@ struct ConflictQuestion {
   std::vector<ConflictPair> pairs;
 };
 
+// The game changed what the program had set up: an update or repair took
+// mounts away (lost_mounts.h), or changed game files that mounted packages
+// cover (game_changes.h). The window asks one question for both.
+struct GameChangeQuestion {
+  std::vector<std::string> lost;  // mounts the game took away
+  // Packages whose files the update changed, mounted now or among `lost`,
+  // each with its champion's display name (empty when unknown).
+  std::vector<std::pair<std::string, std::string>> affected;
+  std::string text;  // the question as it is asked
+};
+
 struct PackageUi {
   virtual ~PackageUi() = default;
   // A task-modal message box with the caption "信息：" and no owner; returns
@@ -65,6 +77,10 @@ struct PackageUi {
   // the files again with the answers (package_commands::DropAgain). Never
   // waits for the answers.
   virtual void AskAboutConflicts(ConflictQuestion question) = 0;
+  // Asks `question` (one question for mounts the game took away and files
+  // an update changed), then queues the answer (package_commands::
+  // AnswerGameChanges). Never asked on the worker.
+  virtual void AskAboutGameChanges(GameChangeQuestion question) {}
   // The saved mount sets changed (the menu shows them).
   virtual void SetsChanged() = 0;
   // Whether the game runs now (asked of the system, not remembered): a

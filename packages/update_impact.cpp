@@ -169,7 +169,10 @@ std::vector<Affected> Find(const game_files::Difference& diff, const std::vector
   return affected;
 }
 
-std::string Question(const std::vector<Affected>& affected) {
+namespace {
+
+// "游戏更新改动了以下 n 个…：" and the names, each with its hero.
+std::string TouchedPart(const std::vector<Affected>& affected) {
   std::string text = "游戏更新改动了以下 " + std::to_string(affected.size()) +
                      " 个皮肤包覆盖的文件，它们可能显示异常或导致游戏出错：\r\n";
   for (size_t i = 0; i < affected.size() && i < kQuestionNames; ++i) {
@@ -177,7 +180,21 @@ std::string Question(const std::vector<Affected>& affected) {
     if (!affected[i].hero.empty()) text += "（" + affected[i].hero + "）";
   }
   if (affected.size() > kQuestionNames) text += "\r\n……等 " + std::to_string(affected.size()) + " 个";
-  text += "\r\n\r\n是否暂停它们？（皮肤作者更新后可再恢复）";
+  return text;
+}
+
+}  // namespace
+
+std::string Question(const std::vector<Affected>& affected) {
+  return TouchedPart(affected) + "\r\n\r\n是否暂停它们？（皮肤作者更新后可再恢复）";
+}
+
+std::string CombinedQuestion(const std::vector<std::string>& lost, const std::vector<Affected>& affected) {
+  std::string text = "挂载列表被改动过（可能是游戏更新或修复），以下 " + std::to_string(lost.size()) +
+                     " 个皮肤已不再挂载：\r\n";
+  for (const std::string& name : lost) text += "\r\n" + name;
+  text += "\r\n\r\n" + TouchedPart(affected);
+  text += "\r\n\r\n是否重新挂载其余的皮肤，并暂停这 " + std::to_string(affected.size()) + " 个？（皮肤作者更新后可再恢复）";
   return text;
 }
 

@@ -46,6 +46,12 @@ std::string KeyOf(std::string_view recordPath);
 // The question asked once after an update: the packages by name, each with
 // its champion, the first kQuestionNames of them when there are more.
 std::string Question(const std::vector<Affected>& affected);
+
+// One question when the same update also took mounts away (`lost`, as
+// lost_mounts names them): what the list lost, what the update touched, and
+// one choice: 是 mounts the lost packages again, but for those the update
+// touched, and pauses those; 否 leaves both as they are.
+std::string CombinedQuestion(const std::vector<std::string>& lost, const std::vector<Affected>& affected);
 inline constexpr size_t kQuestionNames = 10;
 
 }  // namespace update_impact

@@ -289,6 +289,48 @@ TEST_F(MainWindowTest, ListTheGameRewroteIsOfferedBackAtStart) {
   EXPECT_EQ(MountList(), driver::kDefaultMountList);
 }
 
+// A game update that changes a file a mounted package covers and rewrites
+// the list, as the game's repair does: one question at the next start, not
+// two; 是 mounts again what the update left alone and pauses what it
+// touched, whose row says so until the player resumes it.
+TEST_F(MainWindowTest, AGameUpdateIsAskedAboutOnceAndWhatItTouchedIsPaused) {
+  const std::string texture = sandbox_.GamePath("Game\\DATA\\Characters\\Ahri\\Ahri.dds");
+  ASSERT_TRUE(test_support::WriteBytes(texture, "the game's texture"));
+  auto ahri = test_packages::PackageEntries("DATA", "Ahri");
+  ahri.push_back({"DATA/Characters/Ahri/Ahri.dds", "the skin's texture"});
+  ASSERT_TRUE(test_packages::MakeZip(sandbox_.GamePath("Game\\Skins\\阿狸.zip"), ahri));
+  ASSERT_TRUE(test_packages::MakeZip(sandbox_.GamePath("Game\\Skins\\安妮.zip"),
+                                     test_packages::PackageEntries("DATA", "Annie")));
+  ASSERT_TRUE(test_support::WriteBytes(sandbox_.MountListPath(), std::string(driver::kDefaultMountList) +
+                                                                     "Skins\\阿狸.zip\r\nSkins\\安妮.zip"));
+  StartReady();
+  ASSERT_TRUE(WaitState("阿狸.zip", "挂载"));
+  ASSERT_TRUE(program_.Sync());
+  program_.Command(cmd::kExit);
+  ASSERT_TRUE(program_.WaitExit(10000));
+
+  // The update, later than the file system's clock step.
+  Sleep(50);
+  ASSERT_TRUE(test_support::WriteBytes(texture, "the new version's texture"));
+  ASSERT_TRUE(test_support::WriteBytes(sandbox_.MountListPath(), driver::kDefaultMountList));
+  ASSERT_TRUE(program_.Start());
+  const std::string asked = Answer(IDYES);
+  EXPECT_NE(asked.find("以下 2 个皮肤已不再挂载"), std::string::npos) << asked;
+  EXPECT_NE(asked.find("游戏更新改动了以下 1 个皮肤包覆盖的文件，它们可能显示异常或导致游戏出错：\r\n\r\n阿狸.zip（九尾妖狐 - 阿狸）"),
+            std::string::npos)
+      << asked;
+  ASSERT_TRUE(program_.WaitReady());
+  EXPECT_TRUE(WaitState("安妮.zip", "挂载"));
+  EXPECT_TRUE(WaitState("阿狸.zip", "未挂载(游戏已更新)"));
+  EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\安妮.zip");
+  ASSERT_TRUE(program_.Sync());
+  EXPECT_TRUE(program_.MessageBoxes().empty()) << "asked twice";
+
+  CommandOn("阿狸.zip", cmd::kResume);
+  EXPECT_EQ(Answer(IDOK), "恢复成功！");
+  EXPECT_TRUE(WaitState("阿狸.zip", "挂载"));
+}
+
 // A Yes that could not be carried out (the game held the list) is asked
 // again once the list can be written: the names are "asked" only while
 // their answer is being carried out.

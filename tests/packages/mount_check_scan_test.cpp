@@ -111,7 +111,9 @@ TEST_F(MountCheckScanTest, DataTheGameCannotReadIsToldAsAnImportTellsIt) {
   mount_check::State state = mount_check_scan::Read(game());
   for (bool dataPass : {false, true}) {
     SCOPED_TRACE(dataPass ? "after the data pass" : "from the directory");
-    if (dataPass) ASSERT_TRUE(mount_check_scan::CheckData(game(), state));
+    if (dataPass) {
+      ASSERT_TRUE(mount_check_scan::CheckData(game(), state));
+    }
     std::vector<mount_check::Finding> findings = mount_check::Check(state);
     std::vector<mount_check::Finding> expected;
     for (const test_packages::UnreadableKind& kind : test_packages::kUnreadableKinds) {

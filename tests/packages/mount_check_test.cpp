@@ -22,7 +22,11 @@ std::shared_ptr<const package_contents::Contents> Holding(const std::vector<std:
 }
 
 MountedPackage Mounted(std::string name, std::string hero, std::shared_ptr<const package_contents::Contents> contents) {
-  return {std::move(name), std::move(hero), std::move(contents), {}};
+  MountedPackage package;
+  package.name = std::move(name);
+  package.hero = std::move(hero);
+  package.contents = std::move(contents);
+  return package;
 }
 
 // (package, kind, fix, other) of each finding: what the window lists.
@@ -117,6 +121,24 @@ TEST(MountCheck, SameHeroSharingFilesIsToldOnce) {
   ASSERT_EQ(findings.size(), 2u);
   EXPECT_EQ(findings[0].kind, Kind::kSharedFiles);
   EXPECT_NE(findings[0].words.find("同一英雄"), std::string::npos);
+}
+
+// A package whose game files an update changed: told with those files, its
+// fix a pause of it.
+TEST(MountCheck, PackageAGameUpdateTouched) {
+  mount_check::State state;
+  state.mountList = "Skins\\a.zip\r\n";
+  state.skins = {"a.zip"};
+  MountedPackage touched = Mounted("a.zip", "九尾妖狐 - 阿狸", Holding({{kAhri, 1}}));
+  touched.updated = true;
+  touched.updatedFiles = {"Characters\\Ahri\\Ahri.dds"};
+  touched.heroFolderChanged = true;
+  state.mounted = {touched};
+  std::vector<Finding> findings = mount_check::Check(state);
+  EXPECT_EQ(Summary(findings), (std::vector<Seen>{{"a.zip", Kind::kGameUpdated, Fix::kPause, ""}}));
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].words, "游戏更新改动了它覆盖的文件，它可能显示异常或导致游戏出错");
+  EXPECT_EQ(findings[0].details, "被游戏更新改动的文件：\r\n  DATA\\Characters\\Ahri\\Ahri.dds\r\n英雄文件夹中的文件有增减");
 }
 
 TEST(MountCheck, ReportNamesEachPackageOnceWithItsFixes) {

@@ -40,6 +40,16 @@ void FakeUi::AskAboutConflicts(packages::ConflictQuestion question) {
   conflicts_.push_back(std::move(question));
 }
 
+void FakeUi::AskAboutGameChanges(packages::GameChangeQuestion question) {
+  std::lock_guard<std::mutex> hold(lock_);
+  gameChanges_.push_back(std::move(question));
+}
+
+std::vector<packages::GameChangeQuestion> FakeUi::gameChanges() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return gameChanges_;
+}
+
 void FakeUi::SetsChanged() {}
 
 std::vector<packages::ConflictQuestion> FakeUi::conflicts() const {
@@ -82,6 +92,7 @@ void FakeUi::Clear() {
   refreshes_ = 0;
   statuses_.clear();
   conflicts_.clear();
+  gameChanges_.clear();
 }
 
 #define METHOD_WORDS(name) "压缩方式不受游戏支持（" name "），请用 ZIP 的“存储”或“Deflate”方式重新压缩后再导入"

@@ -33,6 +33,7 @@ class FakeUi : public packages::PackageUi {
   void ShowStatus(std::string_view text) override;
   void ClearStatus() override;
   void AskAboutConflicts(packages::ConflictQuestion question) override;
+  void AskAboutGameChanges(packages::GameChangeQuestion question) override;
   void SetsChanged() override;
   bool GameRunning() override { return gameRunning; }
 
@@ -44,6 +45,8 @@ class FakeUi : public packages::PackageUi {
   std::vector<std::string> statuses() const;
   // The conflict questions the operations handed to the window.
   std::vector<packages::ConflictQuestion> conflicts() const;
+  // The questions about what the game changed handed to the window.
+  std::vector<packages::GameChangeQuestion> gameChanges() const;
   void Clear();
   int answer = packages::kYes;
   bool gameRunning = false;  // what GameRunning answers
@@ -54,6 +57,7 @@ class FakeUi : public packages::PackageUi {
   int refreshes_ = 0;
   std::vector<std::string> statuses_;
   std::vector<packages::ConflictQuestion> conflicts_;
+  std::vector<packages::GameChangeQuestion> gameChanges_;
 };
 
 // Packages the game cannot read though they are whole, as archivers make
