@@ -14,6 +14,7 @@
 #include "packages/champion_backup.h"
 #include "packages/character_snapshot.h"
 #include "packages/content_conflicts.h"
+#include "packages/culprit_search_run.h"
 #include "packages/contents_cache.h"
 #include "packages/hero_discovery.h"
 #include "packages/mount_check_fixes.h"
@@ -155,6 +156,20 @@ void KeepForAfterTheGame(packages::PackageUi& ui, pending_jobs::Kind kind, const
   if (!pending_jobs::Defer(ui, paths::GameFolder(), kind, packages)) otherwise();
 }
 
+// "删除皮肤" once the player has said Yes: what the game blocks is kept for
+// after it.
+void DeleteNow(packages::PackageUi& ui, const std::string& name) {
+  if (skin_removal::RemoveOne(ui, name) != pending_jobs::Outcome::kBlockedByGame) return;
+  KeepForAfterTheGame(ui, pending_jobs::Kind::kRemove, {name},
+                      [&] { ui.Show(skin_removal::InUseMessage(name), packages::kErrorBox); });
+}
+
+std::function<void(culprit_run::Report)> g_culpritListener;
+
+void Tell(culprit_run::Report report) {
+  if (g_culpritListener) g_culpritListener(std::move(report));
+}
+
 }  // namespace
 
 using packages::PackageUi;
@@ -183,16 +198,56 @@ void DropAgain(PackageUi& ui, std::string droppedText, package_import::ConflictA
   });
 }
 
+// The sets would undo what a search of the culprit mounted, and saving
+// one would keep a half set: while a search runs they say so instead.
 void SaveSet(PackageUi& ui, std::string name) {
-  Queue(ui, "保存方案 " + name, [name = name](PackageUi& ui) { mount_sets::Save(ui, name); });
+  Queue(ui, "保存方案 " + name, [name = name](PackageUi& ui) {
+    if (!culprit_run::RefuseSets(ui)) mount_sets::Save(ui, name);
+  });
 }
 
 void RemoveSet(PackageUi& ui, std::string name) {
-  Queue(ui, "删除方案 " + name, [name = name](PackageUi& ui) { mount_sets::Remove(ui, name); });
+  Queue(ui, "删除方案 " + name, [name = name](PackageUi& ui) {
+    if (!culprit_run::RefuseSets(ui)) mount_sets::Remove(ui, name);
+  });
 }
 
 void ApplySet(PackageUi& ui, std::string name) {
-  Queue(ui, "切换方案 " + name, [name = name](PackageUi& ui) { mount_sets::Apply(ui, name); });
+  Queue(ui, "切换方案 " + name, [name = name](PackageUi& ui) {
+    if (!culprit_run::RefuseSets(ui)) mount_sets::Apply(ui, name);
+  });
+}
+
+void SetCulpritListener(std::function<void(culprit_run::Report)> listener) { g_culpritListener = std::move(listener); }
+
+void StartCulpritSearch(PackageUi& ui) {
+  Queue(ui, "找出问题皮肤", [](PackageUi& ui) { Tell(culprit_run::Start(ui)); });
+}
+
+void AnswerCulpritSearch(PackageUi& ui, bool problemStillThere) {
+  Queue(ui, std::string("排查回答 ") + (problemStillThere ? "还在" : "没了"),
+        [problemStillThere](PackageUi& ui) { Tell(culprit_run::Answer(ui, problemStillThere)); });
+}
+
+void EndCulpritSearch(PackageUi& ui) {
+  Queue(ui, "结束排查", [](PackageUi& ui) { Tell(culprit_run::End(ui, culprit_run::Action::kNone)); });
+}
+
+void CulpritAction(PackageUi& ui, culprit_run::Action action, std::vector<std::string> remove) {
+  std::string label = action == culprit_run::Action::kPause ? "排查结果 暂停" : remove.empty() ? "排查结果 都不做" : "排查结果 删除";
+  Queue(ui, label, [action, remove = std::move(remove)](PackageUi& ui) {
+    culprit_run::Report report = culprit_run::End(ui, action);
+    const bool ended = report.stage == culprit_run::Report::Stage::kNone;
+    Tell(std::move(report));
+    // Deleted only once everything else is back: a delete the game blocks
+    // waits for it with the rest mounted as before.
+    if (!ended) return;
+    for (const std::string& name : remove) DeleteNow(ui, name);
+  });
+}
+
+void ResumeCulpritSearch(PackageUi& ui) {
+  Queue(ui, "继续排查", [](PackageUi& ui) { Tell(culprit_run::Resume(ui)); });
 }
 
 void Remount(PackageUi& ui, std::vector<std::string> names, std::function<void()> done) {
@@ -225,7 +280,7 @@ void ResumeAgain(PackageUi& ui, std::string fileName, package_import::ConflictAn
 
 void ApplySetAgain(PackageUi& ui, std::string name, package_import::ConflictAnswers answers) {
   Queue(ui, "切换方案 " + name, [name = name, answers = std::move(answers)](PackageUi& ui) {
-    mount_sets::Apply(ui, name, &answers);
+    if (!culprit_run::RefuseSets(ui)) mount_sets::Apply(ui, name, &answers);
   });
 }
 
@@ -238,11 +293,7 @@ void UndoRepair(PackageUi& ui) {
 }
 
 void Delete(PackageUi& ui, std::string fileName) {
-  Queue(ui, "删除皮肤 " + fileName, [name = fileName](PackageUi& ui) {
-    if (skin_removal::RemoveOne(ui, name) != pending_jobs::Outcome::kBlockedByGame) return;
-    KeepForAfterTheGame(ui, pending_jobs::Kind::kRemove, {name},
-                        [&] { ui.Show(skin_removal::InUseMessage(name), packages::kErrorBox); });
-  });
+  Queue(ui, "删除皮肤 " + fileName, [name = fileName](PackageUi& ui) { DeleteNow(ui, name); });
 }
 
 void DeleteAll(PackageUi& ui) {
