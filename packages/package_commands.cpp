@@ -118,22 +118,25 @@ class LoggedUi final : public packages::PackageUi {
   std::string outcome_;
 };
 
-// Queues `job` under `label` ("删除皮肤 a.zip": the operation, a space, its
-// package); it writes one line to the diagnostics log when it has run.
+// Runs `job` on the worker under `label` ("删除皮肤 a.zip": the operation, a
+// space, its package) and writes one line to the diagnostics log.
+void RunLogged(packages::PackageUi& ui, const std::string& label, const std::function<void(packages::PackageUi&)>& job) {
+  ui.ClearStatus();
+  diagnostic_log::TakeNotedError();
+  LoggedUi logged(ui);
+  job(logged);
+  size_t space = label.find(' ');
+  diagnostic_log::Write(label.substr(0, space), space == std::string::npos ? "" : label.substr(space + 1),
+                        logged.Outcome(), diagnostic_log::TakeNotedError());
+  // What the operation changed in the game's data is its own doing, not
+  // an update's.
+  game_files_watch::FoldInOwnChanges();
+  if (g_afterOperation) g_afterOperation();
+}
+
+// Queues `job` under `label`, logged as RunLogged says.
 void Queue(packages::PackageUi& ui, std::string label, std::function<void(packages::PackageUi&)> job) {
-  operation_queue::Post(label, [&ui, label, job = std::move(job)] {
-    ui.ClearStatus();
-    diagnostic_log::TakeNotedError();
-    LoggedUi logged(ui);
-    job(logged);
-    size_t space = label.find(' ');
-    diagnostic_log::Write(label.substr(0, space), space == std::string::npos ? "" : label.substr(space + 1),
-                          logged.Outcome(), diagnostic_log::TakeNotedError());
-    // What the operation changed in the game's data is its own doing, not
-    // an update's.
-    game_files_watch::FoldInOwnChanges();
-    if (g_afterOperation) g_afterOperation();
-  });
+  operation_queue::Post(label, [&ui, label, job = std::move(job)] { RunLogged(ui, label, job); });
 }
 
 // The operations the jobs kept for after the game run through: the menu
@@ -225,7 +228,7 @@ void StartCulpritSearch(PackageUi& ui) {
 }
 
 void AnswerCulpritSearch(PackageUi& ui, bool problemStillThere) {
-  Queue(ui, std::string("排查回答 ") + (problemStillThere ? "还在" : "没了"),
+  Queue(ui, std::string("排查回答：") + (problemStillThere ? "还在" : "没了"),
         [problemStillThere](PackageUi& ui) { Tell(culprit_run::Answer(ui, problemStillThere)); });
 }
 
@@ -234,7 +237,11 @@ void EndCulpritSearch(PackageUi& ui) {
 }
 
 void CulpritAction(PackageUi& ui, culprit_run::Action action, std::vector<std::string> remove) {
-  std::string label = action == culprit_run::Action::kPause ? "排查结果 暂停" : remove.empty() ? "排查结果 都不做" : "排查结果 删除";
+  // The log line names the packages deleted.
+  std::string label = action == culprit_run::Action::kPause ? "排查结果：暂停它"
+                      : remove.empty()                      ? "排查结果：都不做"
+                                                            : "排查结果：删除它 ";
+  for (size_t i = 0; i < remove.size(); ++i) label += (i > 0 ? "、" : "") + remove[i];
   Queue(ui, label, [action, remove = std::move(remove)](PackageUi& ui) {
     culprit_run::Report report = culprit_run::End(ui, action);
     const bool ended = report.stage == culprit_run::Report::Stage::kNone;
@@ -247,7 +254,14 @@ void CulpritAction(PackageUi& ui, culprit_run::Action action, std::vector<std::s
 }
 
 void ResumeCulpritSearch(PackageUi& ui) {
-  Queue(ui, "继续排查", [](PackageUi& ui) { Tell(culprit_run::Resume(ui)); });
+  // Every start asks; only one that finds a search leaves a line in the log.
+  operation_queue::Post("继续排查", [&ui] {
+    if (files::Attributes(culprit_run::File()) == INVALID_FILE_ATTRIBUTES) {
+      Tell({});
+      return;
+    }
+    RunLogged(ui, "继续排查", [](PackageUi& ui) { Tell(culprit_run::Resume(ui)); });
+  });
 }
 
 void Remount(PackageUi& ui, std::vector<std::string> names, std::function<void()> done) {
