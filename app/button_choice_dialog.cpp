@@ -55,8 +55,9 @@ class ButtonForm : public modal_dialog::Form {
     }
     // Enter presses the first button, not IDOK, which it has not.
     SendMessageA(dialog, DM_SETDEFID, kFirstButtonId, 0);
-    HWND owner = GetWindow(dialog, GW_OWNER);
-    if (!owner || !IsWindowVisible(owner)) SetForegroundWindow(dialog);
+    // It may come up when the game ends, with the player in no window of
+    // this program.
+    SetForegroundWindow(dialog);
     if (first) SetFocus(first);
     return false;  // focus set here
   }

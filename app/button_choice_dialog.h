@@ -24,8 +24,8 @@ struct Question {
 };
 
 // The index of the button pressed, or nothing when the dialog was closed.
-// Without a visible owner the dialog comes to the front by itself: it may
-// be asked while the window sits in the tray.
+// The dialog comes to the front by itself: it may be asked while the
+// window sits in the tray.
 std::optional<size_t> Ask(HWND owner, Question question);
 
 }  // namespace button_choice_dialog

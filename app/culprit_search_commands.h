@@ -25,7 +25,7 @@ inline constexpr char kTitle[] = "找出问题皮肤";
 // Asked before a search starts, with OK and Cancel.
 inline constexpr std::string_view kIntro =
     "程序会把现在挂载的皮肤包分成几组轮流挂载，每一轮请你启动游戏，游戏结束后回答问题是否还在，直到找出引起问题的"
-    "皮肤包。开始前现在的挂载会保存为方案“排查前”（已有同名方案时加上编号），排查结束或中途结束排查时都会照它恢复。";
+    "皮肤包。\r\n\r\n开始前现在的挂载会保存为方案“排查前”（已有同名方案时加上编号），排查结束或中途结束排查时都会照它恢复。";
 // Below the names of the culprits.
 inline constexpr std::string_view kWhatNow = "其余皮肤包会恢复排查前的挂载。要怎样处理它？";
 // The buttons of the result.
