@@ -41,6 +41,9 @@ enum : UINT {
   // lParam: a std::string* with the diagnostics made off the interface
   // thread for "复制诊断信息"; the window copies it and deletes it.
   kDiagnosticsReady = WM_APP + 12,
+  // lParam: a culprit_run::Report* from the operation worker, what a step
+  // of 找出问题皮肤 came to; the window shows it and deletes it.
+  kCulpritReport = WM_APP + 20,
   // For the test driver only. wParam: a command id; returns 1 when its menu
   // item is checked. A driver in another process cannot read check marks
   // itself: Wine does not expose a foreign menu handle's items.

@@ -7,6 +7,7 @@ namespace cmd {
 enum : int {
   kShowHide = 1001,  // 菜单 "显示/隐藏窗口"
   kExit = 1002,      // 菜单 "退出"
+  kCulpritStillThere = 1003,  // 托盘菜单 "排查：问题还在吗？", while a search runs
 
   kRefresh = 1101,    // 编辑 "刷新列表皮肤", 右键菜单 "刷新列表"
   kDeleteAll = 1102,  // 编辑 "删除全部皮肤", 右键菜单 "全部删除"
@@ -20,6 +21,7 @@ enum : int {
   kUndoRepair = 1303,       // 工具 "撤销修复"
   kRestoreHeroData = 1304,  // 工具 "恢复英雄数据…"
   kCheckMounts = 1305,      // 工具 "检查挂载"
+  kFindCulprit = 1306,      // 工具 "找出问题皮肤…"
 
   kFeedback = 1401,  // 帮助 "反馈"
   kAbout = 1402,     // 帮助 "关于"

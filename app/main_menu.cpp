@@ -51,7 +51,8 @@ HMENU CreateMenuBar() {
                        {"修复挂载无效", cmd::kRepairMountList, false},
                        {"撤销修复", cmd::kUndoRepair, false},
                        {"恢复英雄数据…", cmd::kRestoreHeroData, false},
-                       {"检查挂载", cmd::kCheckMounts, false}}));
+                       {"检查挂载", cmd::kCheckMounts, false},
+                       {"找出问题皮肤…", cmd::kFindCulprit, false}}));
   AddPopup(bar, "帮助",
            BuildPopup({{"反馈", cmd::kFeedback, false},
                        {"关于", cmd::kAbout, false},
@@ -74,7 +75,7 @@ void ShowMountSets(HMENU menuBar, const std::vector<std::string>& names) {
 }
 
 void ShowTrayTail(HMENU menu, const std::vector<skin_switch::MenuHero>& heroes, const std::vector<std::string>& sets,
-                  std::vector<SwitchAction>& actions) {
+                  bool culpritSearch, std::vector<SwitchAction>& actions) {
   // The described items (显示/隐藏窗口, a separator, 退出) stay; everything
   // after them is this tail, made anew each time.
   while (GetMenuItemCount(menu) > kTrayFixedItems) DeleteMenu(menu, kTrayFixedItems, MF_BYPOSITION);
@@ -104,6 +105,10 @@ void ShowTrayTail(HMENU menu, const std::vector<skin_switch::MenuHero>& heroes, 
   for (const std::string& name : sets) {
     if (setId > cmd::kLastSet) break;
     AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(setId++), ("方案：" + name).c_str());
+  }
+  if (culpritSearch) {
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, cmd::kCulpritStillThere, kCulpritItem);
   }
 }
 

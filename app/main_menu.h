@@ -22,15 +22,17 @@ HMENU CreateContextMenu();
 
 // The tail of menu 菜单, which is also the tray menu: after its described
 // items, "切换皮肤" (one submenu per hero with two or more packages, its
-// packages with the mounted one checked, then "全部暂停"), and below it the
-// saved mount sets. `actions` gets what each switch id (cmd::kFirstSwitch
-// on, in order) stands for.
+// packages with the mounted one checked, then "全部暂停"), below it the
+// saved mount sets, and last, while a search for the package that breaks
+// the game runs (`culpritSearch`), kCulpritItem. `actions` gets what each
+// switch id (cmd::kFirstSwitch on, in order) stands for.
 struct SwitchAction {
   bool pauseAll = false;  // "全部暂停" of the hero `name`; else the package `name`
   std::string name;
 };
 inline constexpr int kTrayFixedItems = 3;
+inline constexpr char kCulpritItem[] = "排查：问题还在吗？";
 void ShowTrayTail(HMENU menu, const std::vector<skin_switch::MenuHero>& heroes, const std::vector<std::string>& sets,
-                  std::vector<SwitchAction>& actions);
+                  bool culpritSearch, std::vector<SwitchAction>& actions);
 
 }  // namespace main_menu

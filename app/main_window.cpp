@@ -12,6 +12,7 @@
 
 #include "app/app_messages.h"
 #include "app/command_ids.h"
+#include "app/culprit_search_commands.h"
 #include "app/diagnostics_report.h"
 #include "app/hero_backup_dialog.h"
 #include "app/main_menu.h"
@@ -84,6 +85,8 @@ struct MainWindow {
   std::string notice = "公告:";  // "公告:" + the Notice page's notice, once it has come
   std::string progress;          // shown in place of the notice while not empty
   std::vector<std::string> sets;  // the saved mount sets, as the 方案 menu shows them
+  // 工具 "找出问题皮肤…": its questions, and the round it has come to.
+  culprit_commands::CulpritSearch culprit;
   // How the program ends once the operations asked for have finished.
   program_ending::Ending ending;
   // Whether the game runs, as the watcher last told (the status panel and
@@ -149,9 +152,10 @@ PackageWindowUi g_packageUi;
 // so after the window is gone.
 std::atomic<game_watcher::Watcher*> g_watcher{nullptr};
 
-std::string TrayTip(bool gameRunning) {
+std::string TrayTip(bool gameRunning, std::string_view culpritSearch) {
   std::string tip = std::string(product::kName) + " v" + std::string(product::kVersion);
   if (gameRunning) tip += " - " + std::string(game_process::kRunning);
+  if (!culpritSearch.empty()) tip += " - " + std::string(culpritSearch);
   return tip;
 }
 
@@ -410,12 +414,14 @@ void OnDeleteCommand(MainWindow& w) {
 // "保存当前方案…": the name is asked here; the set is taken from the mount
 // list by the operation worker.
 void OnSaveSetCommand(MainWindow& w) {
+  if (w.culprit.RefuseSets()) return;
   if (std::optional<std::string> name = mount_set_name_dialog::Ask(w.hwnd, w.sets)) {
     package_commands::SaveSet(g_packageUi, std::move(*name));
   }
 }
 
 void OnDeleteSetCommand(MainWindow& w) {
+  if (w.culprit.RefuseSets()) return;
   if (w.sets.empty()) {
     ui::ShowMessage("还没有保存任何方案。", MB_ICONINFORMATION);
     return;
@@ -426,6 +432,7 @@ void OnDeleteSetCommand(MainWindow& w) {
 }
 
 void OnSetCommand(MainWindow& w, int id) {
+  if (w.culprit.RefuseSets()) return;
   size_t index = static_cast<size_t>(id - cmd::kFirstSet);
   if (index < w.sets.size()) package_commands::ApplySet(g_packageUi, w.sets[index]);
 }
@@ -433,7 +440,7 @@ void OnSetCommand(MainWindow& w, int id) {
 // Menu 菜单 (also the tray menu) gets its "切换皮肤" and sets as they are now.
 void OnInitMenuPopup(MainWindow& w, HMENU menu) {
   if (menu != GetSubMenu(w.menuBar, 0)) return;
-  main_menu::ShowTrayTail(menu, w.switchMenu, w.sets, w.switchActions);
+  main_menu::ShowTrayTail(menu, w.switchMenu, w.sets, w.culprit.Running(), w.switchActions);
 }
 
 void OnSwitchCommand(MainWindow& w, int id) {
@@ -556,6 +563,12 @@ void OnCommand(MainWindow& w, int id) {
     case cmd::kCheckMounts:
       mount_check_window::ShowModal(w.hwnd, g_packageUi);
       break;
+    case cmd::kFindCulprit:
+      w.culprit.OnFindCommand();
+      break;
+    case cmd::kCulpritStillThere:
+      w.culprit.OnStillThereCommand();
+      break;
     case cmd::kSaveSet:
       OnSaveSetCommand(w);
       break;
@@ -612,9 +625,10 @@ void OnWindowPosChanged(MainWindow& w) {
   if (IsZoomed(w.hwnd)) ShowWindow(w.hwnd, SW_RESTORE);
 }
 
-// The status panel shows the passing text while there is one, else the notice.
+// The status panel shows the passing text while there is one, else the
+// round of a search for the package that breaks the game, else the notice.
 void ShowStatus(MainWindow& w) {
-  std::string shown = w.progress.empty() ? w.notice : w.progress;
+  std::string shown = !w.progress.empty() ? w.progress : !w.culprit.Status().empty() ? w.culprit.Status() : w.notice;
   if (w.gameRunning) shown = std::string(game_process::kRunning) + "  " + shown;
   SendMessageA(w.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(shown.c_str()));
 }
@@ -634,6 +648,7 @@ void OnSetProgress(MainWindow& w, std::string* text) {
 
 void OnStartupDone(MainWindow& w) {
   EnableWindow(w.hwnd, TRUE);
+  w.culprit.OnStartupDone();
   const std::string game = paths::GameFolder();
   if (game.empty() || g_watcher.load()) return;
   HWND window = w.hwnd;
@@ -647,11 +662,19 @@ void OnStartupDone(MainWindow& w) {
 // start), the jobs kept for after it run.
 void OnGameStateChanged(MainWindow& w, bool running) {
   const bool ended = w.gameStateKnown ? (w.gameRunning && !running) : !running;
+  const bool wasRunning = w.gameRunning;
   w.gameStateKnown = true;
   w.gameRunning = running;
   ShowStatus(w);
-  if (!w.ending.UnderWay()) tray_icon::SetTip(TrayTip(running));
+  if (!w.ending.UnderWay()) tray_icon::SetTip(TrayTip(running, w.culprit.Status()));
   if (ended && !w.ending.UnderWay()) package_commands::RunPendingJobs(g_packageUi);
+  if (!w.ending.UnderWay()) w.culprit.OnGameStateChanged(wasRunning, running);
+}
+
+// The search's round changed: the status panel and the tray tip show it.
+void OnCulpritStatusChanged(MainWindow& w) {
+  ShowStatus(w);
+  if (!w.ending.UnderWay()) tray_icon::SetTip(TrayTip(w.gameRunning, w.culprit.Status()));
 }
 
 void OnAskConflicts(MainWindow& w, packages::ConflictQuestion* question) {
@@ -700,7 +723,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   switch (message) {
     case WM_CREATE:
       w->menuBar = GetMenu(hwnd);
-      w->ending.Attach(hwnd, w->menuBar, [w] { return TrayTip(w->gameRunning); });
+      w->ending.Attach(hwnd, w->menuBar, [w] { return TrayTip(w->gameRunning, w->culprit.Status()); });
+      w->culprit.Attach(hwnd, g_packageUi, [w] { OnCulpritStatusChanged(*w); }, [w] { return !w->ending.UnderWay(); });
       return OnCreate(*w) ? 0 : -1;
     case WM_COMMAND:
       OnCommand(*w, LOWORD(wParam));
@@ -748,6 +772,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case msg::kGameStateChanged:
       OnGameStateChanged(*w, wParam != 0);
+      return 0;
+    case msg::kCulpritReport:
+      w->culprit.OnReport(reinterpret_cast<culprit_run::Report*>(lParam));
       return 0;
     case msg::kDiagnosticsReady:
       OnDiagnosticsReady(*w, reinterpret_cast<std::string*>(lParam));

@@ -14,6 +14,7 @@
 #include "packages/champion_backup.h"
 #include "packages/character_snapshot.h"
 #include "packages/content_conflicts.h"
+#include "packages/culprit_search_run.h"
 #include "packages/contents_cache.h"
 #include "packages/hero_discovery.h"
 #include "packages/mount_check_fixes.h"
@@ -125,22 +126,25 @@ class LoggedUi final : public packages::PackageUi {
   std::string outcome_;
 };
 
-// Queues `job` under `label` ("删除皮肤 a.zip": the operation, a space, its
-// package); it writes one line to the diagnostics log when it has run.
+// Runs `job` on the worker under `label` ("删除皮肤 a.zip": the operation, a
+// space, its package) and writes one line to the diagnostics log.
+void RunLogged(packages::PackageUi& ui, const std::string& label, const std::function<void(packages::PackageUi&)>& job) {
+  ui.ClearStatus();
+  diagnostic_log::TakeNotedError();
+  LoggedUi logged(ui);
+  job(logged);
+  size_t space = label.find(' ');
+  diagnostic_log::Write(label.substr(0, space), space == std::string::npos ? "" : label.substr(space + 1),
+                        logged.Outcome(), diagnostic_log::TakeNotedError());
+  // What the operation changed in the game's data is its own doing, not
+  // an update's.
+  game_files_watch::FoldInOwnChanges();
+  if (g_afterOperation) g_afterOperation();
+}
+
+// Queues `job` under `label`, logged as RunLogged says.
 void Queue(packages::PackageUi& ui, std::string label, std::function<void(packages::PackageUi&)> job) {
-  operation_queue::Post(label, [&ui, label, job = std::move(job)] {
-    ui.ClearStatus();
-    diagnostic_log::TakeNotedError();
-    LoggedUi logged(ui);
-    job(logged);
-    size_t space = label.find(' ');
-    diagnostic_log::Write(label.substr(0, space), space == std::string::npos ? "" : label.substr(space + 1),
-                          logged.Outcome(), diagnostic_log::TakeNotedError());
-    // What the operation changed in the game's data is its own doing, not
-    // an update's.
-    game_files_watch::FoldInOwnChanges();
-    if (g_afterOperation) g_afterOperation();
-  });
+  operation_queue::Post(label, [&ui, label, job = std::move(job)] { RunLogged(ui, label, job); });
 }
 
 // The operations the jobs kept for after the game run through: the menu
@@ -161,6 +165,20 @@ void KeepForAfterTheGame(packages::PackageUi& ui, pending_jobs::Kind kind, const
                          const std::function<void()>& otherwise) {
   if (packages.empty()) return;
   if (!pending_jobs::Defer(ui, paths::GameFolder(), kind, packages)) otherwise();
+}
+
+// "删除皮肤" once the player has said Yes: what the game blocks is kept for
+// after it.
+void DeleteNow(packages::PackageUi& ui, const std::string& name) {
+  if (skin_removal::RemoveOne(ui, name) != pending_jobs::Outcome::kBlockedByGame) return;
+  KeepForAfterTheGame(ui, pending_jobs::Kind::kRemove, {name},
+                      [&] { ui.Show(skin_removal::InUseMessage(name), packages::kErrorBox); });
+}
+
+std::function<void(culprit_run::Report)> g_culpritListener;
+
+void Tell(culprit_run::Report report) {
+  if (g_culpritListener) g_culpritListener(std::move(report));
 }
 
 }  // namespace
@@ -191,16 +209,67 @@ void DropAgain(PackageUi& ui, std::string droppedText, package_import::ConflictA
   });
 }
 
+// The sets would undo what a search of the culprit mounted, and saving
+// one would keep a half set: while a search runs they say so instead.
 void SaveSet(PackageUi& ui, std::string name) {
-  Queue(ui, "保存方案 " + name, [name = name](PackageUi& ui) { mount_sets::Save(ui, name); });
+  Queue(ui, "保存方案 " + name, [name = name](PackageUi& ui) {
+    if (!culprit_run::RefuseSets(ui)) mount_sets::Save(ui, name);
+  });
 }
 
 void RemoveSet(PackageUi& ui, std::string name) {
-  Queue(ui, "删除方案 " + name, [name = name](PackageUi& ui) { mount_sets::Remove(ui, name); });
+  Queue(ui, "删除方案 " + name, [name = name](PackageUi& ui) {
+    if (!culprit_run::RefuseSets(ui)) mount_sets::Remove(ui, name);
+  });
 }
 
 void ApplySet(PackageUi& ui, std::string name) {
-  Queue(ui, "切换方案 " + name, [name = name](PackageUi& ui) { mount_sets::Apply(ui, name); });
+  Queue(ui, "切换方案 " + name, [name = name](PackageUi& ui) {
+    if (!culprit_run::RefuseSets(ui)) mount_sets::Apply(ui, name);
+  });
+}
+
+void SetCulpritListener(std::function<void(culprit_run::Report)> listener) { g_culpritListener = std::move(listener); }
+
+void StartCulpritSearch(PackageUi& ui) {
+  Queue(ui, "找出问题皮肤", [](PackageUi& ui) { Tell(culprit_run::Start(ui)); });
+}
+
+void AnswerCulpritSearch(PackageUi& ui, bool problemStillThere) {
+  Queue(ui, std::string("排查回答：") + (problemStillThere ? "还在" : "没了"),
+        [problemStillThere](PackageUi& ui) { Tell(culprit_run::Answer(ui, problemStillThere)); });
+}
+
+void EndCulpritSearch(PackageUi& ui) {
+  Queue(ui, "结束排查", [](PackageUi& ui) { Tell(culprit_run::End(ui, culprit_run::Action::kNone)); });
+}
+
+void CulpritAction(PackageUi& ui, culprit_run::Action action, std::vector<std::string> remove) {
+  // The log line names the packages deleted.
+  std::string label = action == culprit_run::Action::kPause ? "排查结果：暂停它"
+                      : remove.empty()                      ? "排查结果：都不做"
+                                                            : "排查结果：删除它 ";
+  for (size_t i = 0; i < remove.size(); ++i) label += (i > 0 ? "、" : "") + remove[i];
+  Queue(ui, label, [action, remove = std::move(remove)](PackageUi& ui) {
+    culprit_run::Report report = culprit_run::End(ui, action);
+    const bool ended = report.stage == culprit_run::Report::Stage::kNone;
+    Tell(std::move(report));
+    // Deleted only once everything else is back: a delete the game blocks
+    // waits for it with the rest mounted as before.
+    if (!ended) return;
+    for (const std::string& name : remove) DeleteNow(ui, name);
+  });
+}
+
+void ResumeCulpritSearch(PackageUi& ui) {
+  // Every start asks; only one that finds a search leaves a line in the log.
+  operation_queue::Post("继续排查", [&ui] {
+    if (files::Attributes(culprit_run::File()) == INVALID_FILE_ATTRIBUTES) {
+      Tell({});
+      return;
+    }
+    RunLogged(ui, "继续排查", [](PackageUi& ui) { Tell(culprit_run::Resume(ui)); });
+  });
 }
 
 void AnswerGameChanges(PackageUi& ui, packages::GameChangeQuestion question, bool yes) {
@@ -234,7 +303,7 @@ void ResumeAgain(PackageUi& ui, std::string fileName, package_import::ConflictAn
 
 void ApplySetAgain(PackageUi& ui, std::string name, package_import::ConflictAnswers answers) {
   Queue(ui, "切换方案 " + name, [name = name, answers = std::move(answers)](PackageUi& ui) {
-    mount_sets::Apply(ui, name, &answers);
+    if (!culprit_run::RefuseSets(ui)) mount_sets::Apply(ui, name, &answers);
   });
 }
 
@@ -247,11 +316,7 @@ void UndoRepair(PackageUi& ui) {
 }
 
 void Delete(PackageUi& ui, std::string fileName) {
-  Queue(ui, "删除皮肤 " + fileName, [name = fileName](PackageUi& ui) {
-    if (skin_removal::RemoveOne(ui, name) != pending_jobs::Outcome::kBlockedByGame) return;
-    KeepForAfterTheGame(ui, pending_jobs::Kind::kRemove, {name},
-                        [&] { ui.Show(skin_removal::InUseMessage(name), packages::kErrorBox); });
-  });
+  Queue(ui, "删除皮肤 " + fileName, [name = fileName](PackageUi& ui) { DeleteNow(ui, name); });
 }
 
 void DeleteAll(PackageUi& ui) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "packages/champion_backup.h"
+#include "packages/culprit_search_run.h"
 #include "packages/drop_target.h"
 #include "packages/package_import.h"
 #include "packages/package_ui.h"
@@ -39,6 +40,22 @@ void AnswerGameChanges(packages::PackageUi& ui, packages::GameChangeQuestion que
 // 编辑 "刷新列表皮肤": besides the list, a look at the game's own files (an
 // update since the last look is found and asked about at once).
 void LookForGameChanges(packages::PackageUi& ui);
+
+// 工具 "找出问题皮肤…" (culprit_search_run.h): its start once the player
+// has agreed, each answer to "问题还在吗？", 结束排查, the player's choice
+// once the culprits are named, and the search of this game folder going on
+// after a start. Each step hands what it came to to the listener (set once
+// at start), on the worker. While a search runs, SaveSet, RemoveSet and
+// ApplySet say so and do nothing.
+void SetCulpritListener(std::function<void(culprit_run::Report)> listener);
+void StartCulpritSearch(packages::PackageUi& ui);
+void AnswerCulpritSearch(packages::PackageUi& ui, bool problemStillThere);
+void EndCulpritSearch(packages::PackageUi& ui);
+// 暂停它 (kPause) or 都不做 (kNone); 删除它 is 都不做 followed by the
+// normal delete of each package of `remove` (those the player said Yes to
+// skin_removal::kQuestion for), in the same operation.
+void CulpritAction(packages::PackageUi& ui, culprit_run::Action action, std::vector<std::string> remove = {});
+void ResumeCulpritSearch(packages::PackageUi& ui);
 
 // The box for dropped files whose names the program cannot open.
 std::string NameNotInCodePageMessage(const std::vector<std::string>& names);

@@ -72,7 +72,8 @@ TEST(MainMenuTest, MenuBarHasEveryMenuWithItsItems) {
                {"修复挂载无效", cmd::kRepairMountList, false},
                {"撤销修复", cmd::kUndoRepair, false},
                {"恢复英雄数据…", cmd::kRestoreHeroData, false},
-               {"检查挂载", cmd::kCheckMounts, false}});
+               {"检查挂载", cmd::kCheckMounts, false},
+               {"找出问题皮肤…", cmd::kFindCulprit, false}});
   ExpectItems(GetSubMenu(bar, 4), {{"反馈", cmd::kFeedback, false},
                                    {"关于", cmd::kAbout, false},
                                    {"复制诊断信息", cmd::kCopyDiagnostics, false}});
@@ -93,6 +94,28 @@ TEST(MainMenuTest, SavedSetsAreItemsOfTheSetsMenu) {
                                    {"娱乐", cmd::kFirstSet + 1, false}});
   main_menu::ShowMountSets(bar, {});
   EXPECT_EQ(GetMenuItemCount(GetSubMenu(bar, 5)), 2);
+  DestroyMenu(bar);
+}
+
+// The tray menu's tail: 切换皮肤, the sets, and last, only while a search
+// for the package that breaks the game runs, its question.
+TEST(MainMenuTest, TrayTailEndsWithTheSearchItemOnlyWhileOneRuns) {
+  HMENU bar = main_menu::CreateMenuBar();
+  HMENU tray = GetSubMenu(bar, 0);
+  std::vector<main_menu::SwitchAction> actions;
+  main_menu::ShowTrayTail(tray, {}, {"团战"}, true, actions);
+  std::vector<Item> items = Items(tray);
+  ASSERT_EQ(items.size(), 8u);
+  EXPECT_EQ(items[4].text, "切换皮肤");
+  EXPECT_EQ(items[5].text, "方案：团战");
+  EXPECT_EQ(items[6].text, "-");
+  EXPECT_EQ(items[7].text, "排查：问题还在吗？");
+  EXPECT_EQ(items[7].id, cmd::kCulpritStillThere);
+  // Made anew each time the menu opens: once the search has ended, it is gone.
+  main_menu::ShowTrayTail(tray, {}, {"团战"}, false, actions);
+  items = Items(tray);
+  ASSERT_EQ(items.size(), 6u);
+  EXPECT_EQ(items.back().text, "方案：团战");
   DestroyMenu(bar);
 }
 

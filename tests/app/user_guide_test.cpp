@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/culprit_search_commands.h"
 #include "app/game_folder_window.h"
 #include "app/main_menu.h"
 #include "app/mount_check_window.h"
@@ -154,9 +155,10 @@ ProgramNames Menus() {
   HMENU bar = main_menu::CreateMenuBar();
   names.menuBar = ReadMenu(bar, L"").items;
   // The tray icon shows the bar's first menu, 菜单 (main_window's OnTrayMouse),
-  // with its tail ("切换皮肤" and the sets) made when it opens.
+  // with its tail ("切换皮肤", the sets, and the item a running search for
+  // the package that breaks the game adds) made when it opens.
   std::vector<main_menu::SwitchAction> actions;
-  main_menu::ShowTrayTail(GetSubMenu(bar, 0), {}, {}, actions);
+  main_menu::ShowTrayTail(GetSubMenu(bar, 0), {}, {}, true, actions);
   names.trayMenu = ReadMenu(GetSubMenu(bar, 0), std::wstring(kTrayMenu));
   DestroyMenu(bar);
   HMENU context = main_menu::CreateContextMenu();
@@ -224,6 +226,8 @@ std::set<std::wstring> WindowButtons() {
     void SetsChanged() override {}
   } ui;
   ReadButtons([&] { mount_check_window::ShowModal(nullptr, ui); }, buttons);
+  ReadButtons([] { culprit_commands::AskAfterAGame(nullptr, ""); }, buttons);
+  ReadButtons([] { culprit_commands::AskWhatToDo(nullptr, "a.zip"); }, buttons);
   return buttons;
 }
 

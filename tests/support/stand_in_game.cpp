@@ -35,6 +35,24 @@ void StandInGame::Close() {
 }
 
 bool StandInGame::Start(const std::vector<std::string>& heldFiles, DWORD ms) {
+  std::string arguments;
+  for (const std::string& file : heldFiles) arguments += " \"" + file + "\"";
+  return Launch(arguments, ms);
+}
+
+bool StandInGame::StartBreakingWith(const std::vector<std::string>& culprits, DWORD runMs) {
+  std::string arguments = " --breaks-with " + std::to_string(runMs);
+  for (const std::string& name : culprits) arguments += " \"" + name + "\"";
+  return Launch(arguments, 20000);
+}
+
+std::optional<DWORD> StandInGame::ExitCode() const {
+  DWORD code = 0;
+  if (!process_ || Running() || !GetExitCodeProcess(process_, &code)) return std::nullopt;
+  return code;
+}
+
+bool StandInGame::Launch(const std::string& arguments, DWORD ms) {
   if (Running()) return false;
   Close();
   HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, readyName_.c_str());
@@ -45,8 +63,7 @@ bool StandInGame::Start(const std::vector<std::string>& heldFiles, DWORD ms) {
   }
   ResetEvent(ready);
   ResetEvent(end_);
-  std::string commandLine = "\"" + exe_ + "\" " + readyName_ + " " + endName_;
-  for (const std::string& file : heldFiles) commandLine += " \"" + file + "\"";
+  std::string commandLine = "\"" + exe_ + "\" " + readyName_ + " " + endName_ + arguments;
   std::wstring wideLine = files::Widen(commandLine);
   STARTUPINFOW si = {};
   si.cb = sizeof si;

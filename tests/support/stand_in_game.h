@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,13 @@ class StandInGame {
   // Starts it holding every file of `heldFiles` open; true once it holds
   // them all (false when it could not open one, or did not start).
   bool Start(const std::vector<std::string>& heldFiles = {}, DWORD ms = 20000);
+  // Starts it as a game that the packages `culprits` break together: it
+  // reads the mount list at start, and once told to end (or after `runMs`)
+  // ends with exit code 1, a crash, when it mounted them all, else 0. True
+  // once it has read the list.
+  bool StartBreakingWith(const std::vector<std::string>& culprits, DWORD runMs = 10 * 60 * 1000);
+  // Its exit code once it has ended; nothing while it runs or before a start.
+  std::optional<DWORD> ExitCode() const;
   // Tells it to end, as a player closes the game; true once it has ended.
   bool End(DWORD ms = 10000);
   // Ends it at once, as a crash or the task manager does; waits until it is
@@ -41,6 +49,7 @@ class StandInGame {
 
  private:
   void Close();
+  bool Launch(const std::string& arguments, DWORD ms);
 
   std::string exe_;
   std::string readyName_, endName_;
