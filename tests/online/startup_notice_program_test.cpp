@@ -97,7 +97,9 @@ TEST_P(NoticeServerTest, WindowUsableAtOnceAndNoPrompt) {
   // Usable before the server has answered: the fetch begins once the window
   // is, and never holds it up (how soon is measured in bench/).
   ASSERT_TRUE(program_.WaitReady(60000));
-  if (c.held && !c.page.empty()) EXPECT_EQ(program_.StatusText(), "公告:") << "the window waited for the notice";
+  if (c.held && !c.page.empty()) {
+    EXPECT_EQ(program_.StatusText(), "公告:") << "the window waited for the notice";
+  }
   // A prompt would have come by the time the fetch ends: at once when the
   // server answers or refuses, by the deadline when it holds the request.
   EXPECT_FALSE(program_.WaitMessageBox(c.held ? startup_notice::kFetchDeadlineMs + 1500 : 3000).has_value());
