@@ -14,7 +14,8 @@
 // 3. A list of 1,000 packages scrolled by the wheel with the mouse over it
 //    for some seconds, resting now and then so that thumbnails are read
 //    meanwhile: the longest time the window left a message unanswered;
-//    goal under 50 ms.
+//    goal under 50 ms. Beside it the same scrolling with the mouse away
+//    from the list (no hover): the list's own cost on this machine.
 //
 // Budgets are printed, never asserted.
 #include <windows.h>
@@ -88,7 +89,7 @@ std::vector<test_packages::ZipEntry> TwentyMegabytePackage() {
   std::vector<test_packages::ZipEntry> entries;
   entries.push_back({kTexture, test_pictures::DdsBc3(2048, 2048, true, 5)});
   for (int i = 0; i < 40; ++i) {
-    entries.push_back({"DATA/Characters/Ahri/Skins/Skin05/part" + std::to_string(i) + ".skn", Filler(random, 600000)});
+    entries.push_back({"DATA/Characters/Ahri/Skins/Skin05/part" + std::to_string(i) + ".skn", Filler(random, 750000)});
   }
   return entries;
 }
@@ -259,6 +260,66 @@ void MeasurePreviewMemory() {
   std::fflush(stdout);
 }
 
+struct ScrollFigures {
+  double longest = 0;  // ms
+  int slow = 0;        // asks answered after more than 50 ms
+  int asks = 0;
+  int thumbnails = 0;  // shown at the rests
+};
+
+// Bursts of wheel turns over the list, each followed by a rest long enough
+// for the hover to ask for the thumbnail under the mouse (when the mouse is
+// over the list), while another thread asks the window every few ms.
+ScrollFigures Scroll(driver::Program& program, bool mouseOver) {
+  HWND window = program.MainWindow();
+  HWND list = program.List();
+  POINT over = program.ListRowPoint(3);
+  if (mouseOver) {
+    program.MouseOverList(over);
+  } else {
+    program.MouseAway();
+  }
+  POINT screen = over;
+  ClientToScreen(list, &screen);
+  ScrollFigures f;
+  std::atomic<bool> done{false};
+  std::atomic<long> longestUs{0};
+  std::atomic<int> asks{0}, slow{0};
+  std::thread probe([&] {
+    while (!done) {
+      double asked = Ms();
+      DWORD_PTR ignored = 0;
+      SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+      long us = static_cast<long>((Ms() - asked) * 1000);
+      if (us > longestUs) longestUs = us;
+      if (us > 50000) ++slow;
+      ++asks;
+      Sleep(5);
+    }
+  });
+  for (int burst = 0; burst < 12; ++burst) {
+    for (int turn = 0; turn < 8; ++turn) {
+      PostMessageA(list, WM_MOUSEWHEEL, MAKEWPARAM(0, burst % 4 == 3 ? WHEEL_DELTA : -WHEEL_DELTA),
+                   MAKELPARAM(screen.x, screen.y));
+      Sleep(30);
+    }
+    // The turns handled (the window answers once its queue is through
+    // them), then the rest.
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
+    Sleep(picture_hover::kRestMs + 300);
+    HWND popup = program.WaitWindow(picture_hover::kClassName, 0);
+    if (popup && GetPropA(popup, picture_hover::kShownProperty)) ++f.thumbnails;
+  }
+  done = true;
+  probe.join();
+  program.MouseAway();
+  f.longest = static_cast<double>(longestUs.load()) / 1000.0;
+  f.asks = asks;
+  f.slow = slow;
+  return f;
+}
+
 // 3.
 void MeasureScrolling(int count = 1000) {
   driver::Sandbox sandbox(kSandboxParent);
@@ -273,50 +334,16 @@ void MeasureScrolling(int count = 1000) {
   }
   driver::Program program(sandbox);
   if (!program.Start() || !program.WaitReady(60000)) Fail("the program did not become usable");
-  HWND window = program.MainWindow();
-  HWND list = program.List();
-  POINT over = program.ListRowPoint(3);
-  program.MouseOverList(over);
-  POINT screen = over;
-  ClientToScreen(list, &screen);
-
-  std::atomic<bool> done{false};
-  std::atomic<long> longestUs{0};
-  std::atomic<int> asks{0};
-  std::thread probe([&] {
-    while (!done) {
-      double asked = Ms();
-      DWORD_PTR ignored = 0;
-      SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &ignored);
-      long us = static_cast<long>((Ms() - asked) * 1000);
-      if (us > longestUs) longestUs = us;
-      ++asks;
-      Sleep(5);
-    }
-  });
-  // Bursts of wheel turns, each followed by a rest long enough for the
-  // hover to ask for the thumbnail under the mouse.
-  int thumbnails = 0;
-  const double start = Ms();
-  for (int burst = 0; burst < 12; ++burst) {
-    for (int turn = 0; turn < 8; ++turn) {
-      PostMessageA(list, WM_MOUSEWHEEL, MAKEWPARAM(0, burst % 4 == 3 ? WHEEL_DELTA : -WHEEL_DELTA),
-                   MAKELPARAM(screen.x, screen.y));
-      Sleep(30);
-    }
-    Sleep(picture_hover::kRestMs + 250);
-    HWND popup = program.WaitWindow(picture_hover::kClassName, 0);
-    if (popup && GetPropA(popup, picture_hover::kShownProperty)) ++thumbnails;
-  }
-  const double took = Ms() - start;
-  done = true;
-  probe.join();
-  program.MouseAway();
+  // The same scrolling with the mouse elsewhere first: what the list's own
+  // scrolling costs on this machine, without a hover.
+  const ScrollFigures away = Scroll(program, false);
+  const ScrollFigures over = Scroll(program, true);
   Exit(program);
-  const double longest = static_cast<double>(longestUs.load()) / 1000.0;
-  std::printf("picture: %d packages scrolled by the wheel for %.1f s with the mouse over the list (%d thumbnails "
-              "shown at the rests): window longest unanswered %.1f ms over %d asks (goal < 50 ms: %s)\n",
-              count, took / 1000.0, thumbnails, longest, asks.load(), Verdict(longest < 50));
+  std::printf("picture: %d packages scrolled by the wheel (12 bursts, each followed by a rest): with the mouse over "
+              "the list (%d thumbnails shown at the rests) the window's longest unanswered ask %.1f ms, %d of %d asks "
+              "over 50 ms (goal < 50 ms: %s); the same scrolling with the mouse away %.1f ms, %d of %d over 50 ms\n",
+              count, over.thumbnails, over.longest, over.slow, over.asks, Verdict(over.longest < 50), away.longest,
+              away.slow, away.asks);
   std::fflush(stdout);
 }
 
