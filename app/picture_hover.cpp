@@ -225,6 +225,11 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       return HTTRANSPARENT;
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
+    case WM_ACTIVATEAPP:
+      // Another program came to the front: a topmost popup must not stay
+      // over it.
+      if (!wParam && h) Stop(*h);
+      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:

@@ -2,9 +2,10 @@
 // kRestMs shows a tooltip-like popup with the package's thumbnail (or the
 // neutral picture with its hero's name) and the package name and hero under
 // it. It goes when the mouse leaves the list or moves to another row, the
-// list scrolls, a key or a mouse button is pressed. The thumbnail comes
-// from the picture worker (the cache, or read from the package), never
-// from the window's thread.
+// list scrolls (a new rest then shows the row that came under the mouse), a
+// key or a mouse button is pressed, or another program comes to the front.
+// The thumbnail comes from the picture worker (the cache, or read from the
+// package), never from the window's thread.
 #pragma once
 
 #include <windows.h>
