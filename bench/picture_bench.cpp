@@ -273,7 +273,8 @@ struct ScrollFigures {
 ScrollFigures Scroll(driver::Program& program, bool mouseOver) {
   HWND window = program.MainWindow();
   HWND list = program.List();
-  POINT over = program.ListRowPoint(3);
+  // A row in view: the list may have been scrolled before.
+  POINT over = program.ListRowPoint(program.TopRow() + 3);
   if (mouseOver) {
     program.MouseOverList(over);
   } else {
