@@ -23,10 +23,6 @@ constexpr UINT_PTR kSubclassId = 0x4D48;  // the list's subclass
 // GetWindowSubclass by ordinal only).
 constexpr char kListProperty[] = "MumianHover";
 constexpr UINT_PTR kRestTimer = 1;
-// While the thumbnail is still being read, the popup shows this long after
-// the rest with its frame and texts, the picture following.
-constexpr UINT_PTR kWaitTimer = 2;
-constexpr UINT kWaitMs = 150;
 
 // Sizes at 96 DPI.
 constexpr int kPadding = 6;
@@ -51,28 +47,32 @@ struct Hover {
   int dpi = dpi::kDesignDpi;
   win::UniqueGdiObject<HFONT> font;
   int fontDpi = 0;
+  int lineHeight = 0;  // of `font`
 };
 
 Hover* FromPopup(HWND popup) { return reinterpret_cast<Hover*>(GetWindowLongPtrA(popup, GWLP_USERDATA)); }
 
 int Side(const Hover& h) { return dpi::Scale(kThumbnailSide, h.dpi); }
 
+// The texts' font at the hover's DPI, made again only when the DPI changed.
 HFONT Font(Hover& h) {
   if (!h.font || h.fontDpi != h.dpi) {
     h.font = win::UniqueGdiObject<HFONT>(dpi::GuiFont(h.dpi));
     h.fontDpi = h.dpi;
+    HDC dc = GetDC(h.popup);
+    HGDIOBJ old = SelectObject(dc, h.font.get());
+    TEXTMETRICA metrics = {};
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(h.popup, dc);
+    h.lineHeight = metrics.tmHeight > 0 ? metrics.tmHeight : dpi::Scale(13, h.dpi);
   }
   return h.font.get();
 }
 
 int LineHeight(Hover& h) {
-  HDC dc = GetDC(h.popup);
-  HGDIOBJ old = SelectObject(dc, Font(h));
-  TEXTMETRICA metrics = {};
-  GetTextMetricsA(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(h.popup, dc);
-  return metrics.tmHeight > 0 ? metrics.tmHeight : dpi::Scale(13, h.dpi);
+  Font(h);
+  return h.lineHeight;
 }
 
 SIZE PopupSize(Hover& h) {
@@ -94,7 +94,6 @@ int RowAt(HWND list, POINT at) {
 void Stop(Hover& h) {
   if (!h.popup) return;
   KillTimer(h.popup, kRestTimer);
-  KillTimer(h.popup, kWaitTimer);
   if (IsWindowVisible(h.popup)) ShowWindow(h.popup, SW_HIDE);
   RemovePropA(h.popup, kShownProperty);
   h.row = -1;
@@ -153,24 +152,22 @@ void OnRest(Hover& h) {
   RemovePropA(h.popup, kShownProperty);
   picture_worker::AskThumbnail(game_paths::SkinPath(paths::GameFolder(), name), static_cast<uint32_t>(Side(h)),
                                h.popup, ++h.ticket);
-  SetTimer(h.popup, kWaitTimer, kWaitMs, nullptr);
-}
-
-void OnWaited(Hover& h) {
-  KillTimer(h.popup, kWaitTimer);
-  if (h.waiting) ShowPopup(h);
+  // Shown at once with its texts, the picture following: the window is
+  // put on screen while the worker reads, and the picture then costs only
+  // its drawing.
+  ShowPopup(h);
 }
 
 void OnThumbnailReady(Hover& h, uint32_t ticket, picture_worker::ThumbnailAnswer* answer) {
   std::unique_ptr<picture_worker::ThumbnailAnswer> owned(answer);
   if (ticket != h.ticket || !h.waiting) return;
-  KillTimer(h.popup, kWaitTimer);
   h.waiting = false;
   h.hasAnswer = true;
   // A package that could not be read shows the neutral picture as well:
   // never an empty frame.
   if (owned->readable) h.picture = std::move(owned->thumbnail);
-  ShowPopup(h);
+  InvalidateRect(h.popup, nullptr, FALSE);
+  UpdateWindow(h.popup);
   LARGE_INTEGER now, frequency;
   QueryPerformanceCounter(&now);
   QueryPerformanceFrequency(&frequency);
@@ -239,7 +236,6 @@ LRESULT CALLBACK PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_TIMER:
       if (!h) break;
       if (wParam == kRestTimer) OnRest(*h);
-      if (wParam == kWaitTimer) OnWaited(*h);
       return 0;
     case msg::kThumbnailReady:
       if (h) {

@@ -181,17 +181,23 @@ void MeasureThumbnail() {
   std::fflush(stdout);
 
   // The same in the real program: from the end of the rest to the picture.
-  test_support::RemoveTree(cache);
   driver::Program program(sandbox);
   if (!program.Start() || !program.WaitReady(30000)) Fail("the program did not become usable");
-  const double hoverFirst = HoverMs(program, 0);
-  const double hoverCached = HoverMs(program, 0);
+  std::vector<double> hoverFirst, hoverCached;
+  for (int i = 0; i < kRuns; ++i) {
+    test_support::RemoveTree(cache);
+    hoverFirst.push_back(HoverMs(program, 0));
+    hoverCached.push_back(HoverMs(program, 0));
+  }
   program.MouseAway();
   Exit(program);
-  std::printf("picture: in the program, rest to picture drawn: first %.1f ms (goal < 150 ms: %s), cached %.1f ms "
-              "(goal < 15 ms: %s)\n",
-              hoverFirst, Verdict(hoverFirst > 0 && hoverFirst < 150), hoverCached,
-              Verdict(hoverCached > 0 && hoverCached < 15));
+  const double firstInProgram = Median(hoverFirst), cachedInProgram = Median(hoverCached);
+  std::printf("picture: in the program, rest to picture drawn (median of %d): first %.1f ms (goal < 150 ms: %s), "
+              "cached %.1f ms (goal < 15 ms: %s); slowest %.1f and %.1f ms\n",
+              kRuns, firstInProgram, Verdict(firstInProgram > 0 && firstInProgram < 150), cachedInProgram,
+              Verdict(cachedInProgram > 0 && cachedInProgram < 15),
+              *std::max_element(hoverFirst.begin(), hoverFirst.end()),
+              *std::max_element(hoverCached.begin(), hoverCached.end()));
   std::fflush(stdout);
 }
 
