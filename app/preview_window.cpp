@@ -407,4 +407,8 @@ void ShowRow(HWND owner, HWND list, int row) {
 
 void ShowSelected(HWND owner, HWND list) { ShowRow(owner, list, skin_list::SelectedRow(list)); }
 
+void Close() {
+  if (g_window) DestroyWindow(g_window);
+}
+
 }  // namespace preview_window

@@ -35,4 +35,7 @@ void ShowRow(HWND owner, HWND list, int row);
 // The same for the selected row.
 void ShowSelected(HWND owner, HWND list);
 
+// Closes the window, if it is open (the program is ending).
+void Close();
+
 }  // namespace preview_window
