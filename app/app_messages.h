@@ -44,6 +44,12 @@ enum : UINT {
   // lParam: a culprit_run::Report* from the operation worker, what a step
   // of 找出问题皮肤 came to; the window shows it and deletes it.
   kCulpritReport = WM_APP + 20,
+  // The picture worker's answers (app/picture_worker.h), posted to the
+  // window that asked. wParam: the ticket of the question; lParam: a
+  // picture_worker::ThumbnailAnswer* (the hover) or PreviewAnswer* (the
+  // preview window), which the window deletes.
+  kThumbnailReady = WM_APP + 30,
+  kPreviewReady = WM_APP + 31,
   // For the test driver only. wParam: a command id; returns 1 when its menu
   // item is checked. A driver in another process cannot read check marks
   // itself: Wine does not expose a foreign menu handle's items.

@@ -38,6 +38,7 @@ enum : int {
   kDelete = 1503,      // 右键菜单 "删除皮肤"
   kMoveToData = 1504,  // 右键菜单 "移至DATA"
   kCancelPending = 1505,  // 右键菜单 "取消待办"
+  kPreview = 1506,        // 右键菜单 "预览…" (and a double-click on a row)
 
   // 菜单 "切换皮肤": one item per package of a hero's submenu, from here on,
   // then one "全部暂停" per hero.

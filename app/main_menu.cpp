@@ -121,7 +121,9 @@ HMENU CreateContextMenu() {
                      {"全部删除", cmd::kDeleteAll, false},
                      kSeparator,
                      {"移至DATA", cmd::kMoveToData, false},
-                     {"取消待办", cmd::kCancelPending, false}});
+                     {"取消待办", cmd::kCancelPending, false},
+                     kSeparator,
+                     {"预览…", cmd::kPreview, false}});
 }
 
 }  // namespace main_menu

@@ -20,6 +20,7 @@
 #include "app/mount_set_choice_dialog.h"
 #include "app/mount_set_name_dialog.h"
 #include "app/package_questions.h"
+#include "app/preview_window.h"
 #include "app/program_ending.h"
 #include "app/skin_list_view.h"
 #include "app/startup_worker.h"
@@ -581,6 +582,9 @@ void OnCommand(MainWindow& w, int id) {
     case cmd::kCopyDiagnostics:
       OnCopyDiagnosticsCommand(w);
       break;
+    case cmd::kPreview:
+      preview_window::ShowSelected(w.hwnd, w.list);
+      break;
     default:
       break;
   }
@@ -604,6 +608,9 @@ LRESULT OnNotify(MainWindow& w, const NMHDR& header) {
   // The list is virtual: it asks here for the text of each cell it shows.
   if (skin_list::AnswerDisplayInfo(header)) return 0;
   if (header.code == NM_RCLICK) OnListRightClick(w);
+  if (header.code == NM_DBLCLK && !w.ending.UnderWay()) {
+    preview_window::ShowRow(w.hwnd, w.list, reinterpret_cast<const NMITEMACTIVATE&>(header).iItem);
+  }
   if (header.code == LVN_KEYDOWN) OnListKeyDown(w, reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey);
   return 0;
 }

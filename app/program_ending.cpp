@@ -4,6 +4,7 @@
 
 #include "app/app_messages.h"
 #include "app/command_ids.h"
+#include "app/preview_window.h"
 #include "base/file_system.h"
 #include "base/settings.h"
 #include "base/version.h"
@@ -66,6 +67,9 @@ void Ending::Request(How how) {
   hiddenForEnding_ = IsWindowVisible(window_) != FALSE;
   CheckMenuItem(menuBar_, cmd::kShowHide, MF_BYCOMMAND | MF_UNCHECKED);
   ShowWindow(window_, SW_HIDE);
+  // The preview goes with the window (an owned window stays on screen when
+  // its owner is only hidden).
+  preview_window::Close();
   tray_icon::SetTip(std::string(product::kName) + " 正在完成…");
   HWND window = window_;
   operation_queue::Program().NotifyWhenIdle([window] { PostMessageA(window, msg::kOperationsIdle, 0, 0); });

@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "app/picture_hover.h"
 #include "base/dpi.h"
 #include "base/game_paths.h"
 #include "packages/game_changes.h"
@@ -129,6 +130,8 @@ HWND Create(HWND parent, int dpi) {
     column.iSubItem = i;
     SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&column));
   }
+  // A row's picture when the mouse rests on it.
+  picture_hover::Attach(list);
   return list;
 }
 

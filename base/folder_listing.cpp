@@ -18,6 +18,7 @@ bool FolderListing::Next(FolderEntry& entry) {
       entry.name = Narrow(data_.cFileName);
       entry.attributes = data_.dwFileAttributes;
       entry.lastWrite = data_.ftLastWriteTime;
+      entry.size = uint64_t{data_.nFileSizeHigh} << 32 | data_.nFileSizeLow;
     }
     pending_ = FindNextFileW(find_.get(), &data_) != FALSE;
     if (!dots) return true;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@ struct FolderEntry {
   std::string name;  // without its folder, in the ANSI code page
   DWORD attributes = 0;
   FILETIME lastWrite = {};
+  uint64_t size = 0;  // of a file, in bytes
 
   bool IsFolder() const { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
   // A junction or symbolic link: removing it must not follow it.

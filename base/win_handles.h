@@ -90,4 +90,37 @@ using UniqueGdiObject = Unique<G, GdiObjectTraits<G>>;
 using UniqueBitmap = UniqueGdiObject<HBITMAP>;
 using UniqueMenu = Unique<HMENU, MenuTraits>;
 
+// A COM interface pointer, released when it goes out of scope.
+template <class T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() { Reset(); }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  ComPtr(ComPtr&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+  ComPtr& operator=(ComPtr&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      p_ = std::exchange(other.p_, nullptr);
+    }
+    return *this;
+  }
+
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  // For functions that hand an interface out through a pointer.
+  T** receive() {
+    Reset();
+    return &p_;
+  }
+  void Reset() {
+    if (p_) std::exchange(p_, nullptr)->Release();
+  }
+
+ private:
+  T* p_ = nullptr;
+};
+
 }  // namespace win

@@ -153,7 +153,9 @@ TEST(MainMenuTest, ContextMenuSendsTheSameIdsAsTheMenuBar) {
                      {"全部删除", cmd::kDeleteAll, false},
                      {"-", 0, false},
                      {"移至DATA", cmd::kMoveToData, false},
-                     {"取消待办", cmd::kCancelPending, false}});
+                     {"取消待办", cmd::kCancelPending, false},
+                     {"-", 0, false},
+                     {"预览…", cmd::kPreview, false}});
   DestroyMenu(menu);
   DestroyMenu(bar);
 }

@@ -12,6 +12,7 @@
 #include "app/hero_backup_dialog.h"
 #include "app/mount_set_choice_dialog.h"
 #include "app/mount_set_name_dialog.h"
+#include "app/preview_window.h"
 #include "base/file_system.h"
 #include "tests/driver/program_driver.h"
 #include "tests/packages/file_drag.h"
@@ -405,8 +406,13 @@ TEST_F(EndingTest, ExitWaitsForTheRunningOperationAndTheQueue) {
   StartReady();
   CommandOn("大.zip", cmd::kMoveToData);
   CommandOn("b.zip", cmd::kPause);
+  // A preview is open; it goes with the window, not only when the program ends.
+  program_.Command(cmd::kPreview);
+  ASSERT_TRUE(program_.WaitWindow(preview_window::kClassName, 10000));
   program_.Command(cmd::kExit);
   EXPECT_TRUE(driver::WaitFor([&] { return !program_.Running() || !program_.Visible(); }, 5000));
+  EXPECT_TRUE(driver::WaitFor(
+      [&] { return !program_.Running() || !program_.WaitWindow(preview_window::kClassName, 0); }, 5000));
   // The pause's own box comes, and is answered, on the way out.
   auto box = program_.WaitMessageBox(60000);
   if (box) {

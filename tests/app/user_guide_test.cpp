@@ -23,6 +23,7 @@
 #include "app/game_folder_window.h"
 #include "app/main_menu.h"
 #include "app/mount_check_window.h"
+#include "app/preview_window.h"
 #include "online/about_window.h"
 #include "online/feedback_window.h"
 #include "tests/support/files.h"
@@ -228,6 +229,17 @@ std::set<std::wstring> WindowButtons() {
   ReadButtons([&] { mount_check_window::ShowModal(nullptr, ui); }, buttons);
   ReadButtons([] { culprit_commands::AskAfterAGame(nullptr, ""); }, buttons);
   ReadButtons([] { culprit_commands::AskWhatToDo(nullptr, "a.zip"); }, buttons);
+  // The preview window is not modal: opened, read and closed here.
+  g_read = &buttons;
+  preview_window::Show(nullptr, "C:\\没有这个文件夹\\预览.zip", "预览.zip", "阿狸");
+  bool found = false;
+  EnumThreadWindows(GetCurrentThreadId(), ReadAndClose, reinterpret_cast<LPARAM>(&found));
+  g_read = nullptr;
+  EXPECT_TRUE(found) << "the preview window did not open";
+  MSG message;
+  while (FindWindowA(preview_window::kClassName, nullptr) && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    DispatchMessageW(&message);
+  }
   return buttons;
 }
 

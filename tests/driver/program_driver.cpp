@@ -534,19 +534,40 @@ void Program::KeyDownOnList(WORD virtualKey) const {
   PostMessageA(List(), WM_KEYUP, virtualKey, 0xC0000001);
 }
 
+POINT Program::ListRowPoint(int row) const {
+  RemoteBuffer remote(process_, sizeof(RECT));
+  RECT r = {};
+  r.left = LVIR_BOUNDS;
+  remote.Write(&r, sizeof r);
+  DWORD_PTR ok = 0;
+  SendMessageTimeoutA(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.address()),
+                      SMTO_ABORTIFHUNG, 5000, &ok);
+  remote.Read(&r, sizeof r);
+  return {r.left + 20, (r.top + r.bottom) / 2};
+}
+
+void Program::MouseOverList(POINT at) const {
+  POINT screen = at;
+  ClientToScreen(List(), &screen);
+  SetCursorPos(screen.x, screen.y);
+  PostMessageA(List(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+}
+
+void Program::MouseAway() const {
+  RECT r = {};
+  GetWindowRect(main_, &r);
+  SetCursorPos(r.right + 200, r.bottom + 100);
+}
+
+void Program::DoubleClickList(int row) const {
+  POINT p = ListRowPoint(row);
+  LPARAM at = MAKELPARAM(p.x, p.y);
+  PostMessageA(List(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  PostMessageA(List(), WM_LBUTTONUP, 0, at);
+}
+
 void Program::RightClickList(int row) const {
-  POINT p = {60, 200};
-  if (row >= 0) {
-    RemoteBuffer remote(process_, sizeof(RECT));
-    RECT r = {};
-    r.left = LVIR_BOUNDS;
-    remote.Write(&r, sizeof r);
-    DWORD_PTR ok = 0;
-    SendMessageTimeoutA(List(), LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(remote.address()),
-                        SMTO_ABORTIFHUNG, 5000, &ok);
-    remote.Read(&r, sizeof r);
-    p = {r.left + 20, (r.top + r.bottom) / 2};
-  }
+  POINT p = row >= 0 ? ListRowPoint(row) : POINT{60, 200};
   LPARAM at = MAKELPARAM(p.x, p.y);
   PostMessageA(List(), WM_RBUTTONDOWN, MK_RBUTTON, at);
   PostMessageA(List(), WM_RBUTTONUP, 0, at);

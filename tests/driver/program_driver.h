@@ -143,6 +143,14 @@ class Program {
   void KeyDownOnList(WORD virtualKey) const;
   // On the given row, or below the last row with -1 (empty space).
   void RightClickList(int row = -1) const;
+  // The list's client point near the left of a row, in the middle of its height.
+  POINT ListRowPoint(int row) const;
+  // Moves the mouse to the list's client point `at`, as the player would:
+  // the cursor goes there, and the list hears the move.
+  void MouseOverList(POINT at) const;
+  // Moves the mouse away from the program's windows.
+  void MouseAway() const;
+  void DoubleClickList(int row) const;
 
   // Popup menus (class #32768) of the process: the context menu, the tray menu.
   HWND WaitPopupMenu(DWORD ms = 3000) const;
