@@ -31,7 +31,7 @@ bool Rename(const std::string& temporary, const std::string& target) {
   const DWORD started = GetTickCount();
   for (;;) {
     if (files::Move(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      kill_points::Reached("file replaced");
+      kill_points::Reached("replaced " + target);
       return true;
     }
     DWORD error = GetLastError();

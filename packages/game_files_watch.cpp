@@ -71,14 +71,66 @@ std::optional<game_files::Record> Load(const std::string& game) {
   return record;
 }
 
+std::string RecordFolder() { return settings::ConfigFolder() + "\\游戏文件记录"; }
+
 bool Save(const std::string& game, const game_files::Record& record) {
-  const std::string path = RecordFile(game);
-  const std::string folder = path.substr(0, path.find_last_of('\\'));
-  return folder_ops::CreateFolderTree(folder) && atomic_file::Write(path, game_files::Serialize(record));
+  return folder_ops::CreateFolderTree(RecordFolder()) &&
+         atomic_file::Write(RecordFile(game), game_files::Serialize(record));
 }
 
+using ChangeList = std::vector<std::pair<std::string, std::string>>;  // game folder, path below Game\DATA
+
 std::mutex g_lock;
-std::vector<std::pair<std::string, std::string>> g_changed;  // game folder, path below Game\DATA
+ChangeList g_changed;
+
+// The program's changes not yet folded in are also kept on the disk: a run
+// killed between a change and its folding in must not leave the next start
+// taking the change for a game update. One line per change: the game
+// folder, a tab, the path below Game\DATA.
+std::string PendingFile() { return RecordFolder() + "\\改动中.txt"; }
+
+std::string PendingText(const ChangeList& changes) {
+  std::string text;
+  for (const auto& [game, relative] : changes) text += game + "\t" + relative + "\r\n";
+  return text;
+}
+
+ChangeList ReadPending() {
+  ChangeList changes;
+  win::UniqueFile file(files::Open(PendingFile(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
+  LARGE_INTEGER size = {};
+  if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > (64 << 20)) return changes;
+  std::string text(static_cast<size_t>(size.QuadPart), '\0');
+  DWORD got = 0;
+  if (!text.empty() && (!ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr) ||
+                        got != text.size())) {
+    return changes;
+  }
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos || tab == 0) continue;
+    changes.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+  }
+  return changes;
+}
+
+// Called with g_lock held: the list on the disk is what is in memory plus
+// what an earlier, killed run left there.
+void WritePending() {
+  if (folder_ops::CreateFolderTree(RecordFolder())) atomic_file::Write(PendingFile(), PendingText(g_changed));
+}
+
+// Called with g_lock held. With nothing in memory, what the disk lists was
+// left by a run killed before it could fold it in: it joins this run's.
+void AdoptLeftOver() {
+  if (g_changed.empty()) g_changed = ReadPending();
+}
 
 }  // namespace
 
@@ -103,20 +155,29 @@ std::string RecordFile(std::string_view game) {
   }
   char name[32];
   std::snprintf(name, sizeof name, "%08x.txt", hash);
-  return settings::ConfigFolder() + "\\游戏文件记录\\" + name;
+  return RecordFolder() + "\\" + name;
 }
 
 void Changed(std::string_view game, std::string_view relative) {
+  Changed(game, std::vector<std::string>{std::string(relative)});
+}
+
+void Changed(std::string_view game, const std::vector<std::string>& relatives) {
+  if (relatives.empty()) return;
   std::lock_guard<std::mutex> hold(g_lock);
-  g_changed.emplace_back(std::string(game), std::string(relative));
+  AdoptLeftOver();
+  for (const std::string& relative : relatives) g_changed.emplace_back(std::string(game), relative);
+  WritePending();
 }
 
 void FoldInOwnChanges() {
-  std::vector<std::pair<std::string, std::string>> changed;
+  ChangeList changed;
   {
     std::lock_guard<std::mutex> hold(g_lock);
+    AdoptLeftOver();
     changed.swap(g_changed);
   }
+  if (changed.empty()) return;
   // Per game folder, its record loaded and saved once.
   while (!changed.empty()) {
     const std::string game = changed.front().first;
@@ -145,6 +206,14 @@ void FoldInOwnChanges() {
       it = changed.erase(it);
     }
     if (record) Save(game, *record);
+  }
+  // Only once every record has taken its changes does the list go; a
+  // change noted meanwhile (another thread) writes it again.
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (g_changed.empty()) {
+    files::Delete(PendingFile());
+  } else {
+    WritePending();
   }
 }
 

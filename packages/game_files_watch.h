@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "packages/game_files_record.h"
 
@@ -28,8 +29,11 @@ std::string RecordFile(std::string_view game);
 
 // The program has changed what lies at `relative` below Game\DATA of
 // `game`: a folder (everything below it) or a file. Kept until
-// FoldInOwnChanges, which the operation worker calls after each operation.
+// FoldInOwnChanges, which the operation worker calls after each operation,
+// in memory and in a list under Config that outlives a killed run: the next
+// start folds it in before it looks at the game.
 void Changed(std::string_view game, std::string_view relative);
+void Changed(std::string_view game, const std::vector<std::string>& relatives);
 
 // Takes what the program changed since the last call into the saved
 // records, as it lies now.

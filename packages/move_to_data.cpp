@@ -117,9 +117,9 @@ std::string ParentOf(const std::string& path) {
 // files must then stay until it can be finished. Safe to run again.
 // The program's own changes of Game\DATA, not the game's.
 void NoteChanges(const Plan& plan) {
-  for (const auto* list : {&plan.replaced, &plan.added}) {
-    for (const std::string& relative : *list) game_files_watch::Changed(plan.game, relative);
-  }
+  std::vector<std::string> changed = plan.replaced;
+  changed.insert(changed.end(), plan.added.begin(), plan.added.end());
+  game_files_watch::Changed(plan.game, changed);
 }
 
 bool RollBack(const Plan& plan) {

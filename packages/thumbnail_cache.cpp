@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/file_identity.h"
 #include "base/file_system.h"
 #include "base/folder_listing.h"
 #include "base/folder_ops.h"
@@ -51,13 +52,16 @@ std::optional<std::string> ReadSmallFile(const std::string& path) {
 std::string Folder() { return settings::ConfigFolder() + "\\" + std::string(thumbnail_cache_index::kFolder); }
 
 std::optional<PackageFile> Describe(const std::string& path) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!files::AttributesEx(path, data) || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return std::nullopt;
+  // The identity, not only size and time: a package extracted again from
+  // its download keeps those, and its old thumbnail would pass for its own.
+  std::optional<files::Identity> identity = files::IdentityOf(path);
+  if (!identity) return std::nullopt;
   PackageFile file;
   size_t slash = path.find_last_of("\\/");
   file.name = slash == std::string::npos ? path : path.substr(slash + 1);
-  file.size = uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
-  file.lastWrite = Number(data.ftLastWriteTime);
+  file.size = identity->size;
+  file.lastWrite = identity->lastWrite;
+  file.changed = identity->changed;
   return file;
 }
 
@@ -67,6 +71,7 @@ thumbnail_cache_index::Key KeyOf(const PackageFile& file, uint32_t maxSide) {
   key.size = file.size;
   key.lastWrite = file.lastWrite;
   key.maxSide = maxSide;
+  key.changed = file.changed;
   return key;
 }
 

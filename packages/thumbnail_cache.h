@@ -26,6 +26,7 @@ struct PackageFile {
   std::string name;  // without its folder
   uint64_t size = 0;
   uint64_t lastWrite = 0;  // FILETIME, as one number
+  uint64_t changed = 0;    // the change time (file_identity.h)
 };
 std::optional<PackageFile> Describe(const std::string& path);
 

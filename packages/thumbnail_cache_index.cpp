@@ -60,6 +60,7 @@ uint64_t HashOf(const Key& key) {
   fnv.Number(key.size, 8);
   fnv.Number(key.lastWrite, 8);
   fnv.Number(key.maxSide, 4);
+  fnv.Number(key.changed, 8);
   return fnv.Value();
 }
 

@@ -31,6 +31,9 @@ struct Key {
   uint64_t size = 0;
   uint64_t lastWrite = 0;  // FILETIME, as one number
   uint32_t maxSide = 0;    // the thumbnail's longest side as asked
+  // The file's change time (file_identity.h), which no copy keeps: a
+  // package extracted again with the same size and time is another file.
+  uint64_t changed = 0;
 };
 
 // The cache file of a key: a readable part of the package's name (letters,

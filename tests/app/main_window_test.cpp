@@ -481,6 +481,9 @@ TEST_F(EndingTest, KilledWhileFinishingLeavesTheGameWhole) {
                                "stock " + std::to_string(i));
     }
     DeleteFileA(sandbox_.GamePath("Game\\DATA\\Particles\\payload.bin").c_str());
+    // That reset is no game update: the program's record of the game's
+    // files starts afresh, as at a first start.
+    test_support::RemoveTree(sandbox_.ProgramPath("Config\\游戏文件记录"));
   }
   RecordProperty("rolled_back", rolledBack);
 }

@@ -22,6 +22,8 @@
 #include "packages/batch_import.h"
 #include "packages/champion_backup.h"
 #include "packages/drop_text.h"
+#include "packages/game_changes.h"
+#include "packages/game_files_watch.h"
 #include "packages/hero_names.h"
 #include "packages/move_to_data.h"
 #include "packages/operation_queue.h"
@@ -429,8 +431,14 @@ constexpr const char* kDataPackage = "数据.zip";
 std::string g_killAtStep;  // child mode: the step at which the process ends ("0": none)
 int g_stepsReached = 0;
 
-void KillAtStep(std::string_view) {
-  if (std::to_string(++g_stepsReached) == g_killAtStep) TerminateProcess(GetCurrentProcess(), 9);
+void KillAtStep(std::string_view step) {
+  if (std::to_string(++g_stepsReached) == g_killAtStep) {
+    // Named in the test's output, beside the check that may fail after it.
+    std::fprintf(stderr, "child: ended at step %d, \"%.*s\"\n", g_stepsReached, static_cast<int>(step.size()),
+                 step.data());
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 9);
+  }
 }
 
 pending_jobs::Operations RealOperations() {
@@ -563,6 +571,9 @@ class TwoDriveKillTest : public test_packages::TwoDrivePackageTest, public testi
       ASSERT_TRUE(pending_jobs::Add(game(), pending_jobs::Kind::kRemove, {kAhriPackage}));
       ASSERT_TRUE(pending_jobs::Add(game(), pending_jobs::Kind::kMoveToData, {kDataPackage}));
     }
+    // The program has seen the game as it is now: whatever changes below
+    // is the operation's own doing, killed or not, never a game update.
+    game_files_watch::Refresh(game());
   }
 
   // Starts the operation in a child process; ends it at `step` (0: never),
@@ -633,10 +644,10 @@ class TwoDriveKillTest : public test_packages::TwoDrivePackageTest, public testi
   // After the start that followed kill `what`: every check of the section's
   // promise.
   void Check(const std::string& what, const OpCase& c) {
-    SCOPED_TRACE(what);
     // What the start said, one sentence per line.
     std::string told;
     for (const auto& shown : ui_.shown()) told += shown.text + "\n";
+    SCOPED_TRACE(what + "; the start said: " + told);
     for (size_t start = 0; start < told.size();) {
       size_t end = told.find_first_of("\r\n", start);
       std::string sentence = told.substr(start, end - start);
@@ -671,10 +682,18 @@ class TwoDriveKillTest : public test_packages::TwoDrivePackageTest, public testi
       }
       return false;
     };
-    if (told.find("导入已撤销") != std::string::npos || told.find("删除已撤销") != std::string::npos) {
+    // What it said of the Ahri package (全部删除 speaks of each package).
+    std::string ofAhri;
+    for (size_t start = 0; start < told.size();) {
+      size_t end = told.find('\n', start);
+      std::string sentence = told.substr(start, end - start);
+      start = end == std::string::npos ? told.size() : end + 1;
+      if (sentence.find(kAhriPackage) != std::string::npos) ofAhri += sentence + "\n";
+    }
+    if (ofAhri.find("导入已撤销") != std::string::npos || ofAhri.find("删除已撤销") != std::string::npos) {
       EXPECT_TRUE(Holds(game, PlayersFiles('G'))) << "undone, yet the player's files are not back in the game";
     }
-    if (told.find("导入已经完成") != std::string::npos || told.find("删除已经完成") != std::string::npos) {
+    if (ofAhri.find("导入已经完成") != std::string::npos || ofAhri.find("删除已经完成") != std::string::npos) {
       EXPECT_TRUE(backupHolding('G')) << "done, yet no backup holds the player's files";
     }
     if (told.find("恢复已撤销") != std::string::npos) {
@@ -710,6 +729,8 @@ class TwoDriveKillTest : public test_packages::TwoDrivePackageTest, public testi
     }
     EXPECT_FALSE(champion_backup::AnyUnfinished());
     EXPECT_FALSE(move_to_data::Unfinished());
+    EXPECT_TRUE(ui_.gameChanges().empty()) << "the operation's own changes taken for a game update";
+    EXPECT_TRUE(game_changes::CurrentMarks(this->game()).empty()) << "the operation's own changes taken for a game update";
     EXPECT_EQ(ReadBytes(Game(kStockTable)), "ahri,stock,table");
   }
 

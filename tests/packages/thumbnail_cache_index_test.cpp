@@ -18,7 +18,7 @@ using thumbnail_cache_index::Parse;
 using thumbnail_cache_index::Serialize;
 using thumbnail_cache_index::Thumbnail;
 
-const Key kKey{"阿狸-星之守护者.zip", 123456789, 0x01D9ABCDEF012345ull, 256};
+const Key kKey{"阿狸-星之守护者.zip", 123456789, 0x01D9ABCDEF012345ull, 256, 0x01D9ABCDEF678901ull};
 
 // ---- Names ----
 
@@ -74,10 +74,13 @@ TEST(ThumbnailCacheKey, EveryPartOfTheKeyCountsButTheNamesCase) {
   other.maxSide = 1024;
   EXPECT_NE(FileName(other), base);
   other = kKey;
+  other.changed += 1;
+  EXPECT_NE(FileName(other), base);
+  other = kKey;
   other.packageName = "阿狸-星之守护者2.zip";
   EXPECT_NE(FileName(other), base);
 
-  Key lower{"ahri.zip", 1, 2, 256}, upper{"AHRI.ZIP", 1, 2, 256};
+  Key lower{"ahri.zip", 1, 2, 256, 3}, upper{"AHRI.ZIP", 1, 2, 256, 3};
   EXPECT_EQ(FileName(lower).substr(5), FileName(upper).substr(5));
 }
 
@@ -132,7 +135,7 @@ std::string With32(std::string bytes, size_t at, uint32_t v) {
 }
 
 Key KeyWith(uint64_t size, uint64_t lastWrite, uint32_t maxSide, std::string_view name = kKey.packageName) {
-  return Key{name, size, lastWrite, maxSide};
+  return Key{name, size, lastWrite, maxSide, kKey.changed};
 }
 
 INSTANTIATE_TEST_SUITE_P(
