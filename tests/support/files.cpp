@@ -41,7 +41,15 @@ bool OnDifferentVolumes(const std::string& a, const std::string& b) {
 }
 
 bool WriteBytes(const std::string& path, std::string_view bytes) {
-  HANDLE f = files::Open(path, GENERIC_WRITE, 0, CREATE_ALWAYS);
+  // As an editor saves: others may go on reading. A program that has the
+  // file open that moment (the program under test reading the list) makes
+  // the open fail with a sharing violation for a few milliseconds.
+  HANDLE f = INVALID_HANDLE_VALUE;
+  for (int tries = 0; tries < 100; ++tries) {
+    f = files::Open(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS);
+    if (f != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
+    Sleep(50);
+  }
   if (f == INVALID_HANDLE_VALUE) return false;
   DWORD wrote = 0;
   bool ok = bytes.empty() || (WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) &&
