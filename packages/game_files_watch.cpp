@@ -53,19 +53,25 @@ void WalkFolder(const std::wstring& folder, const std::string& relative, game_fi
   } while (FindNextFileW(find.get(), &data));
 }
 
-std::optional<game_files::Record> Load(const std::string& game) {
-  win::UniqueFile file(files::Open(RecordFile(game), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
-  if (!file) return std::nullopt;
-  std::string text;
+// The whole of a small file; nothing when it is missing, larger than
+// `limit` or cannot be read to its end.
+std::optional<std::string> ReadWhole(const std::string& path, int64_t limit) {
+  win::UniqueFile file(files::Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
   LARGE_INTEGER size = {};
-  if (!GetFileSizeEx(file.get(), &size) || size.QuadPart > (256 << 20)) return std::nullopt;
-  text.resize(static_cast<size_t>(size.QuadPart));
+  if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > limit) return std::nullopt;
+  std::string text(static_cast<size_t>(size.QuadPart), '\0');
   DWORD got = 0;
   if (!text.empty() && (!ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr) ||
                         got != text.size())) {
     return std::nullopt;
   }
-  std::optional<game_files::Record> record = game_files::Parse(text);
+  return text;
+}
+
+std::optional<game_files::Record> Load(const std::string& game) {
+  std::optional<std::string> text = ReadWhole(RecordFile(game), int64_t{256} << 20);
+  if (!text) return std::nullopt;
+  std::optional<game_files::Record> record = game_files::Parse(*text);
   // A record of another folder under this key is no record of this one.
   if (record && !record->IsFor(game)) return std::nullopt;
   return record;
@@ -97,15 +103,7 @@ std::string PendingText(const ChangeList& changes) {
 
 ChangeList ReadPending() {
   ChangeList changes;
-  win::UniqueFile file(files::Open(PendingFile(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0));
-  LARGE_INTEGER size = {};
-  if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > (64 << 20)) return changes;
-  std::string text(static_cast<size_t>(size.QuadPart), '\0');
-  DWORD got = 0;
-  if (!text.empty() && (!ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr) ||
-                        got != text.size())) {
-    return changes;
-  }
+  const std::string text = ReadWhole(PendingFile(), int64_t{64} << 20).value_or(std::string());
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
