@@ -519,6 +519,17 @@ Report Start(PackageUi& ui) {
   report.newRound = true;
   return report;
 }
+// The mount list as it is now, unless a write of it was cut off half way
+// (then the search's own record stands for it). False, with the player
+// told, when the list cannot be read.
+bool ReadListUnlessWriting(packages::PackageUi& ui, const std::string& game, const State& state,
+                           std::optional<std::string>& list) {
+  if (state.writing != Writing::kNothing) return true;
+  list = mount_list::Read(game);
+  if (!list) ui.Show(kListUnreadable, packages::kErrorBox);
+  return list.has_value();
+}
+
 
 Report Answer(PackageUi& ui, bool problemStillThere) {
   const std::string game = paths::GameFolder();
@@ -530,13 +541,7 @@ Report Answer(PackageUi& ui, bool problemStillThere) {
   Search& search = *state->search;
   if (search.Finished()) return unchanged;
   std::optional<std::string> list;
-  if (state->writing == Writing::kNothing) {
-    list = mount_list::Read(game);
-    if (!list) {
-      ui.Show(kListUnreadable, packages::kErrorBox);
-      return unchanged;
-    }
-  }
+  if (!ReadListUnlessWriting(ui, game, *state, list)) return unchanged;
   const Meanwhile meanwhile = Look(game, search, list);
   // The game was played with the set the search meant only when every
   // package of it was still mounted (and a write of the list was not cut
@@ -597,13 +602,7 @@ Report Resume(PackageUi& ui) {
   Search& search = *state->search;
   if (search.Finished()) return unchanged;
   std::optional<std::string> list;
-  if (state->writing == Writing::kNothing) {
-    list = mount_list::Read(game);
-    if (!list) {
-      ui.Show(kListUnreadable, packages::kErrorBox);
-      return unchanged;
-    }
-  }
+  if (!ReadListUnlessWriting(ui, game, *state, list)) return unchanged;
   const Meanwhile meanwhile = Look(game, search, list);
   std::vector<std::string> takenOut = meanwhile.deleted;
   takenOut.insert(takenOut.end(), meanwhile.paused.begin(), meanwhile.paused.end());
