@@ -12,6 +12,7 @@
 #include "base/file_system.h"
 #include "base/folder_listing.h"
 #include "base/kill_points.h"
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/named_case.h"
 
@@ -194,10 +195,8 @@ int RunChild(const std::string& from, const std::string& to, int killAt) {
   GetModuleFileNameA(nullptr, self, sizeof self);
   std::string commandLine = "\"" + std::string(self) + "\" --move \"" + from + "\" \"" + to + "\" " +
                             std::to_string(killAt);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return -1;
+  if (!test_support::StartChild(self, commandLine, 0, FALSE, nullptr, &pi)) return -1;
   WaitForSingleObject(pi.hProcess, 60000);
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/named_case.h"
 
@@ -265,10 +266,8 @@ TEST_F(MountListFileTest, KilledWriterNeverLeavesListMissingOrPartial) {
   constexpr int kKills = 40;
   for (int round = 0; round < kKills; ++round) {
     std::string commandLine = "\"" + std::string(self) + "\" --writer \"" + game() + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    ASSERT_TRUE(test_support::StartChild(self, commandLine, 0, FALSE, nullptr, &pi));
     Sleep(static_cast<DWORD>(30 + delay(random)));
     TerminateProcess(pi.hProcess, 9);
     WaitForSingleObject(pi.hProcess, 10000);

@@ -17,6 +17,7 @@
 #include "base/file_system.h"
 #include "base/version.h"
 #include "desktop/tray_icon.h"
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 
 #ifndef MUMIAN_PROGRAM_EXE
@@ -200,14 +201,11 @@ Program::~Program() {
 bool Program::Start() { return StartWith({}); }
 
 bool Program::StartWith(std::string_view arguments) {
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
   std::string commandLine = "\"" + exe_ + "\"";
   if (!arguments.empty()) commandLine += " " + std::string(arguments);
   // Started from elsewhere on purpose: the program must make its own folder current.
-  if (!CreateProcessA(exe_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      sandbox_.Root().c_str(), &si, &pi)) {
+  if (!test_support::StartChild(exe_.c_str(), commandLine, 0, FALSE, sandbox_.Root().c_str(), &pi)) {
     return false;
   }
   CloseHandle(pi.hThread);

@@ -10,6 +10,7 @@
 #include "packages/package_commands.h"
 #include "tests/packages/file_drag.h"
 #include "tests/packages/package_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -55,10 +56,8 @@ class DropTargetTest : public test_packages::PackageTest {
     GetModuleFileNameA(nullptr, self, sizeof self);
     std::string commandLine = "\"" + std::string(self) + "\" --drag";
     for (const std::string& path : paths) commandLine += " \"" + path + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    EXPECT_TRUE(CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    EXPECT_TRUE(test_support::StartChild(self, commandLine, 0, FALSE, nullptr, &pi));
     DWORD start = GetTickCount();
     for (;;) {
       DWORD woke = MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, 100, QS_ALLINPUT);

@@ -32,6 +32,7 @@
 #include "packages/pending_jobs.h"
 #include "packages/skin_removal.h"
 #include "tests/packages/package_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/named_case.h"
 
 namespace {
@@ -212,11 +213,8 @@ TEST_F(PackageKillTest, KilledImportsAndRemovalsLeaveWholeListAndPackages) {
   for (int round = 0; round < kKills; ++round) {
     std::string commandLine = "\"" + std::string(self) + "\" --churn \"" + program() + "\" \"" + game() + "\" \"" +
                               downloads_ + "\" " + std::to_string(random());
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                               &si, &pi));
+    ASSERT_TRUE(test_support::StartChild(self, commandLine, CREATE_SUSPENDED, FALSE, nullptr, &pi));
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, ReadyEventName(pi.dwProcessId).c_str());
     HANDLE done = CreateSemaphoreA(nullptr, 0, 1000, DoneSemaphoreName(pi.dwProcessId).c_str());
     ResumeThread(pi.hThread);
@@ -328,10 +326,8 @@ TEST_F(MergeKillTest, KilledMovesIntoDataAreRolledBackWhole) {
   for (const auto& [step, count] : steps) {
     std::string commandLine = "\"" + std::string(self) + "\" --merge-until \"" + program() + "\" \"" + game() +
                               "\" \"" + step + "\" " + std::to_string(count);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    ASSERT_TRUE(test_support::StartChild(self, commandLine, 0, FALSE, nullptr, &pi));
     WaitForSingleObject(pi.hProcess, 60000);
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
@@ -349,11 +345,8 @@ TEST_F(MergeKillTest, KilledMovesIntoDataAreRolledBackWhole) {
   std::mt19937 random(1216);
   for (int round = 0; round < 12; ++round) {
     std::string commandLine = "\"" + std::string(self) + "\" --merge \"" + program() + "\" \"" + game() + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                               &si, &pi));
+    ASSERT_TRUE(test_support::StartChild(self, commandLine, CREATE_SUSPENDED, FALSE, nullptr, &pi));
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, ReadyEventName(pi.dwProcessId).c_str());
     ResumeThread(pi.hThread);
     HANDLE waitFor[] = {ready, pi.hProcess};
@@ -584,11 +577,8 @@ class TwoDriveKillTest : public test_packages::TwoDrivePackageTest, public testi
     GetModuleFileNameA(nullptr, self, sizeof self);
     std::string commandLine = "\"" + std::string(self) + "\" --op " + std::to_string(static_cast<int>(op)) + " \"" +
                               program() + "\" \"" + game() + "\" \"" + downloads_ + "\" " + std::to_string(step);
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr, &si,
-                        &pi)) {
+    if (!test_support::StartChild(self, commandLine, CREATE_SUSPENDED, FALSE, nullptr, &pi)) {
       ADD_FAILURE() << "CreateProcess failed: " << GetLastError();
       return 0;
     }
@@ -841,10 +831,8 @@ TEST_F(MergeKillTest, ARollBackTheGameBlocksKeepsTheOriginalUntilItCanFinish) {
   GetModuleFileNameA(nullptr, self, sizeof self);
   std::string commandLine = "\"" + std::string(self) + "\" --merge-until \"" + program() + "\" \"" + game() +
                             "\" \"file merged\" 10";
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  ASSERT_TRUE(CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  ASSERT_TRUE(test_support::StartChild(self, commandLine, 0, FALSE, nullptr, &pi));
   WaitForSingleObject(pi.hProcess, 60000);
   DWORD code = 0;
   GetExitCodeProcess(pi.hProcess, &code);

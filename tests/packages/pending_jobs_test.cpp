@@ -14,6 +14,7 @@
 #include "packages/character_snapshot.h"
 #include "packages/skin_removal.h"
 #include "tests/packages/package_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/stand_in_game.h"
 
 namespace {
@@ -393,11 +394,8 @@ TEST_F(PendingJobsTest, KilledWhileChangingTheFileLeavesItWhole) {
   for (int round = 0; round < 12; ++round) {
     std::string commandLine =
         "\"" + std::string(self) + "\" --churn \"" + program() + "\" \"" + game() + "\" " + std::to_string(random());
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessA(self, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED | DETACHED_PROCESS,
-                               nullptr, nullptr, &si, &pi))
+    ASSERT_TRUE(test_support::StartChild(self, commandLine, CREATE_SUSPENDED | DETACHED_PROCESS, FALSE, nullptr, &pi))
         << "round " << round << ", error " << GetLastError();
     HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, ReadyEventName(pi.dwProcessId).c_str());
     ResumeThread(pi.hThread);

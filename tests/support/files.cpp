@@ -6,6 +6,7 @@
 
 #include "base/file_system.h"
 #include "base/folder_listing.h"
+#include "tests/support/child_process.h"
 
 namespace test_support {
 namespace {
@@ -131,11 +132,8 @@ int RunThisTestWithoutRecycleBin() {
   const bool hadDataHome = GetEnvironmentVariableA("XDG_DATA_HOME", saved, sizeof saved) > 0;
   SetEnvironmentVariableA("XDG_DATA_HOME", kNoRecycleBinDataHome);
   SetEnvironmentVariableA(kWithoutBinMarker, "1");
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  const bool started =
-      CreateProcessA(self, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi) != FALSE;
+  const bool started = StartChild(self, commandLine, 0, TRUE, nullptr, &pi);
   SetEnvironmentVariableA("XDG_DATA_HOME", hadDataHome ? saved : nullptr);
   SetEnvironmentVariableA(kWithoutBinMarker, nullptr);
   if (!started) return -1;
