@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, MountSetsAreSavedSwitchedAndDeleted) {
   EXPECT_EQ(MountList(), std::string(driver::kDefaultMountList) + "Skins\\a.zip");
 
   // A set naming a package that is gone mounts the rest and says which.
-  DeleteFileA(sandbox_.GamePath("Game\\Skins\\a.zip").c_str());
+  ASSERT_TRUE(sandbox_.RemovePackageFile("a.zip"));
   program_.Command(cmd::kFirstSet);
   std::string missing = Answer(IDOK);
   EXPECT_NE(missing.find("a.zip"), std::string::npos);

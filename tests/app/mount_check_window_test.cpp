@@ -219,7 +219,7 @@ TEST_F(MountCheckWindowTest, AReextractedIntactCopyIsNotTakenForTheDamagedOne) {
   ASSERT_TRUE(driver::WaitFor([&] { return !IsWindow(window); }, 15000));
 
   // Extracted again, whole this time, with the time the archive stores.
-  ASSERT_TRUE(DeleteFileA(path.c_str()));
+  ASSERT_TRUE(sandbox_.RemovePackageFile("坏.zip"));
   ASSERT_TRUE(test_support::WriteBytes(path, intact));
   HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);

@@ -77,7 +77,7 @@ TEST_F(SkinListTest, BackFromSeventeenToSixteenNarrowsWindowButNotList) {
   AddPackages(17);
   ASSERT_TRUE(Start());
   ASSERT_EQ(program_.WindowSize().cx, 439);
-  ASSERT_TRUE(DeleteFileA(sandbox_.GamePath("Game\\Skins\\pkg100.zip").c_str()));
+  ASSERT_TRUE(sandbox_.RemovePackageFile("pkg100.zip"));
   program_.Command(cmd::kRefresh);
   ASSERT_TRUE(driver::WaitFor([&] { return program_.ListRowCount() == 16; }, 5000));
   EXPECT_EQ(program_.WindowSize().cx, 422);
@@ -99,7 +99,7 @@ TEST_F(SkinListTest, RefreshWhileHiddenInTheTrayKeepsThePictureRight) {
 
   ASSERT_TRUE(ShowWindowAs(false));
   for (int i = 0; i < 17; ++i) {
-    ASSERT_TRUE(DeleteFileA(sandbox_.GamePath("Game\\Skins\\pkg" + std::to_string(100 + i) + ".zip").c_str()));
+    ASSERT_TRUE(sandbox_.RemovePackageFile("pkg" + std::to_string(100 + i) + ".zip"));
   }
   program_.Command(cmd::kRefresh);
   ASSERT_TRUE(driver::WaitFor([&] { return program_.ListRowCount() == 0; }, 5000));
@@ -251,7 +251,7 @@ TEST_F(SkinListTest, RefreshKeepsTheSelectedPackageAndTheView) {
   EXPECT_EQ(program_.ListCell(program_.SelectedRow(), 1), "pkg125.zip");
 
   // A package that is gone leaves nothing selected.
-  ASSERT_TRUE(DeleteFileA(sandbox_.GamePath("Game\\Skins\\pkg125.zip").c_str()));
+  ASSERT_TRUE(sandbox_.RemovePackageFile("pkg125.zip"));
   program_.Command(cmd::kRefresh);
   ASSERT_TRUE(driver::WaitFor([&] { return program_.ListRowCount() == 30; }, 5000));
   EXPECT_EQ(program_.SelectedRow(), -1);

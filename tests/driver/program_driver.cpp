@@ -111,6 +111,14 @@ void Sandbox::AddPackageFile(std::string_view name, std::string_view bytes) cons
   WriteBytes(GamePath("Game\\Skins\\" + std::string(name)), bytes);
 }
 
+bool Sandbox::RemovePackageFile(std::string_view name) const {
+  static std::atomic<int> removed{0};
+  const std::string outside = root_ + "\\removed-" + std::to_string(++removed);
+  if (!MoveFileExA(GamePath("Game\\Skins\\" + std::string(name)).c_str(), outside.c_str(), 0)) return false;
+  DeleteFileA(outside.c_str());  // gone for good once the program lets go
+  return true;
+}
+
 // --- shell recorder ----------------------------------------------------------
 
 namespace {

@@ -56,6 +56,13 @@ class Sandbox {
   std::string ReadSetting(std::string_view section) const;
   // A file in Game\Skins with the given bytes.
   void AddPackageFile(std::string_view name, std::string_view bytes = "PK\x05\x06") const;
+  // Takes a package out of Game\Skins as the player's file manager does:
+  // its name is gone at once, even while the program has the file open (it
+  // reads packages on its worker, and lets others delete them meanwhile).
+  // Windows' own deletes drop the name at once; Wine's DeleteFile of a file
+  // another process holds leaves the name listed until that process closes
+  // it, so the file is moved out of the folder before it is deleted.
+  bool RemovePackageFile(std::string_view name) const;
 
  private:
   std::string root_, programFolder_, gameFolder_;
