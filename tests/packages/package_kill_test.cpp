@@ -19,6 +19,7 @@
 #include "base/mount_list.h"
 #include "base/program_paths.h"
 #include "base/settings.h"
+#include "base/text.h"
 #include "packages/batch_import.h"
 #include "packages/champion_backup.h"
 #include "packages/drop_text.h"
@@ -45,6 +46,19 @@ constexpr int kPackages = 5;
 std::string PackageFile(const std::string& downloads, int i) {
   return downloads + "\\包" + std::to_string(i) + ".zip";
 }
+
+// Paths below Game\DATA as the game finds them: Windows folds ASCII case in
+// names. A champion's folder may come back under the spelling the program
+// keeps its backups by ("zed" for the game's "Zed"), and the game reads it
+// all the same.
+struct FoldedLess {
+  bool operator()(const std::string& a, const std::string& b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+      return static_cast<unsigned char>(text::FoldAscii(x)) < static_cast<unsigned char>(text::FoldAscii(y));
+    });
+  }
+};
+using AllowedFiles = std::map<std::string, std::set<std::string>, FoldedLess>;
 
 std::string ReadyEventName(DWORD pid) { return "mumian-kill-test-ready-" + std::to_string(pid); }
 // Released by the churning child after each operation it has finished.
@@ -201,7 +215,7 @@ class PackageKillTest : public test_packages::PackageTest {
   std::string downloads_;
   std::map<std::string, std::string> sources_;
   std::map<std::string, std::string> stockTables_;
-  std::map<std::string, std::set<std::string>> allowedData_;
+  AllowedFiles allowedData_;
 };
 
 TEST_F(PackageKillTest, KilledImportsAndRemovalsLeaveWholeListAndPackages) {
@@ -735,7 +749,7 @@ class TwoDriveKillTest : public test_packages::TwoDrivePackageTest, public testi
   static constexpr const char* kStockTable =
       "Game\\DATA\\Characters\\Ahri\\Skins\\Base\\Sounds\\Ahri_Base_EventLookupTable.csv";
   std::string downloads_;
-  std::map<std::string, std::set<std::string>> allowedData_;
+  AllowedFiles allowedData_;
 };
 
 int RandomKills() {
