@@ -13,6 +13,29 @@ namespace {
 
 constexpr DWORD kReadBufferSize = 10240;
 
+// The profile functions rewrite a file in place: truncated, then written.
+// A read in between finds it empty or cut short, and the list would show
+// every package's hero as unknown, and the tray's 切换皮肤 nothing, until
+// its next refresh. The program's readers and writers of its INI files take
+// turns; a writer holds the lock for one small file's write.
+SRWLOCK g_profiles = SRWLOCK_INIT;
+
+class SharedHold {
+ public:
+  SharedHold() { AcquireSRWLockShared(&g_profiles); }
+  ~SharedHold() { ReleaseSRWLockShared(&g_profiles); }
+  SharedHold(const SharedHold&) = delete;
+  SharedHold& operator=(const SharedHold&) = delete;
+};
+
+class ExclusiveHold {
+ public:
+  ExclusiveHold() { AcquireSRWLockExclusive(&g_profiles); }
+  ~ExclusiveHold() { ReleaseSRWLockExclusive(&g_profiles); }
+  ExclusiveHold(const ExclusiveHold&) = delete;
+  ExclusiveHold& operator=(const ExclusiveHold&) = delete;
+};
+
 std::string_view SkipLeadingBlanks(std::string_view s) {
   size_t i = 0;
   while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32) ++i;
@@ -24,6 +47,7 @@ std::string_view SkipLeadingBlanks(std::string_view s) {
 ini::Snapshot ReadSnapshot(std::string_view file) {
   std::string f(SkipLeadingBlanks(file));
   if (f.empty()) return {};
+  SharedHold hold;
   win::UniqueFile opened(files::Open(f, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL));
   if (!opened) return {};
   std::string bytes;
@@ -56,6 +80,7 @@ std::string Read(std::string_view file, std::string_view section, std::string_vi
   std::string k(SkipLeadingBlanks(key));
   if (f.empty() || s.empty() || k.empty()) return {};
   std::vector<wchar_t> buffer(kReadBufferSize, L'\0');
+  SharedHold hold;
   DWORD n = GetPrivateProfileStringW(files::Widen(s).c_str(), files::Widen(k).c_str(), files::Widen(fallback).c_str(),
                                      buffer.data(), kReadBufferSize, files::WidePath(f).c_str());
   std::string value = files::Narrow(std::wstring_view(buffer.data(), n));
@@ -64,6 +89,7 @@ std::string Read(std::string_view file, std::string_view section, std::string_vi
 }
 
 bool Write(std::string_view file, std::string_view section, std::string_view key, std::string_view value) {
+  ExclusiveHold hold;
   return WritePrivateProfileStringW(files::Widen(section).c_str(), files::Widen(key).c_str(), files::Widen(value).c_str(),
                                     files::WidePath(file).c_str()) != FALSE;
 }
@@ -73,6 +99,7 @@ std::vector<std::string> Sections(std::string_view file) {
   // until they fit.
   for (DWORD size = 4096;; size *= 4) {
     std::vector<wchar_t> buffer(size, L'\0');
+    SharedHold hold;
     DWORD n = GetPrivateProfileSectionNamesW(buffer.data(), size, files::WidePath(file).c_str());
     if (n + 2 >= size && size < (1u << 24)) continue;
     std::vector<std::string> names;
@@ -82,6 +109,7 @@ std::vector<std::string> Sections(std::string_view file) {
 }
 
 bool RemoveSection(std::string_view file, std::string_view section) {
+  ExclusiveHold hold;
   return WritePrivateProfileStringW(files::Widen(section).c_str(), nullptr, nullptr, files::WidePath(file).c_str()) !=
          FALSE;
 }

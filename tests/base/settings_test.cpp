@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+
 #include "tests/support/files.h"
 #include "tests/support/named_case.h"
 
@@ -92,6 +96,30 @@ TEST(WriteSettingTest, DoesNotCreateTheFolder) {
   std::string path = folder / "Config\\配置.ini";
   EXPECT_FALSE(settings::Write(path, "版本", "值", "2.7.1"));
   EXPECT_FALSE(test_support::FolderExists(folder / "Config"));
+}
+
+// The worker records heroes while the window reads the file for its list: a
+// read never finds the file half rewritten (the profile functions truncate
+// it, then write it again), so a package whose record was not touched never
+// reads as unknown.
+TEST(WriteSettingTest, AReadDuringAWriteSeesTheWholeFile) {
+  TempFolder folder;
+  std::string path = folder / "英雄名.ini";
+  ASSERT_TRUE(settings::Write(path, "a.zip", "值", "九尾妖狐 - 阿狸"));
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 400; ++i) settings::Write(path, "b.zip", "值", std::to_string(i));
+    done = true;
+  });
+  int reads = 0, torn = 0;
+  while (!done) {
+    ++reads;
+    if (settings::ReadFrom(settings::ReadSnapshot(path), "a.zip", "值") != "九尾妖狐 - 阿狸") ++torn;
+    if (settings::Read(path, "a.zip", "值") != "九尾妖狐 - 阿狸") ++torn;
+  }
+  writer.join();
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_EQ(settings::Read(path, "b.zip", "值"), "399");
 }
 
 }  // namespace
