@@ -543,7 +543,7 @@ TEST_F(MainWindowTest, ListThatCannotBeReadIsNeverTakenForAnEmptyOne) {
   sandbox_.AddPackageFile("a.zip");
   ASSERT_TRUE(test_support::WriteBytes(sandbox_.MountListPath(), std::string(driver::kDefaultMountList) + "Skins\\a.zip"));
   StartReady();
-  HANDLE held = CreateFileA(sandbox_.MountListPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE held = test_support::HoldAlone(sandbox_.MountListPath());
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   program_.Command(cmd::kRefresh);
   EXPECT_TRUE(WaitState("a.zip", "无法读取"));

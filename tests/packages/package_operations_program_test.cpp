@@ -97,9 +97,7 @@ class PackageOperationsTest : public testing::Test {
     return path;
   }
   // Holds a file open without sharing, as the running game holds its archives.
-  HANDLE HoldOpen(const std::string& path) {
-    return CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  }
+  HANDLE HoldOpen(const std::string& path) { return test_support::HoldAlone(path); }
 
   Sandbox sandbox_;
   Program program_{sandbox_};

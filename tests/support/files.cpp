@@ -59,6 +59,16 @@ bool WriteBytes(const std::string& path, std::string_view bytes) {
   return ok;
 }
 
+HANDLE HoldAlone(const std::string& path) {
+  HANDLE f = INVALID_HANDLE_VALUE;
+  for (int tries = 0; tries < 100; ++tries) {
+    f = files::Open(path, GENERIC_READ, 0, OPEN_EXISTING);
+    if (f != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION) break;
+    Sleep(50);
+  }
+  return f;
+}
+
 std::string ReadBytes(const std::string& path) { return ReadFileBytes(path).value_or(""); }
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {

@@ -26,6 +26,11 @@ class TempFolder {
 };
 
 bool WriteBytes(const std::string& path, std::string_view bytes);
+// Opens a file for reading with no sharing at all, as the game holds its
+// archives: nobody else may open it until the handle is closed. Waits out a
+// moment when another has it open (the program under test reads it now and
+// then). INVALID_HANDLE_VALUE when it cannot be held.
+HANDLE HoldAlone(const std::string& path);
 std::optional<std::string> ReadFileBytes(const std::string& path);
 std::string ReadBytes(const std::string& path);  // empty when missing
 bool FileExists(const std::string& path);
